@@ -1,0 +1,69 @@
+// kelp32.dll for Windows hosts (32-bit x86): the export table, the calling
+// contract, and helpers for the two exports that take a register argument.
+//
+// All exports are stdcall: 32-bit stack words pushed last to first, removed
+// by the callee, result in EAX. ZRK_Encode64 and ZRK_Decode64 also take the
+// address of the caller's state record in EAX, which no C declaration can
+// say; call them through Kelp32Encode64 and Kelp32Decode64 below.
+//
+//   ordinal  name            stack bytes removed
+//   1        ZRK_Decode64    16   (src, len, dst, errors; EAX = Base64DecodeState*)
+//   2        ZRK_Encode64    12   (src, len, dst;         EAX = Base64EncodeState*)
+#ifndef KELP_INTERFACE_KELP32_H
+#define KELP_INTERFACE_KELP32_H
+
+#include <cstdint>
+
+#include "base64/base64.h"
+
+#if defined(_WIN32) && defined(__i386__) && defined(__GNUC__)
+
+// Calls a stdcall function of three or four stack words with `eax` loaded.
+// ESI and EDI carry the argument list and the target across the call,
+// because the callee keeps them; ECX and EDX are the callee's to clobber.
+inline int32_t Kelp32CallWithEax(const void* fn, const void* eax, const uint32_t* args,
+                                 int count) {
+  int32_t result;
+  if (count == 3) {
+    asm volatile(
+        "pushl 8(%%esi)\n\t"
+        "pushl 4(%%esi)\n\t"
+        "pushl (%%esi)\n\t"
+        "call *%%edi"
+        : "=a"(result)
+        : "a"(eax), "S"(args), "D"(fn)
+        : "ecx", "edx", "memory", "cc");
+  } else {
+    asm volatile(
+        "pushl 12(%%esi)\n\t"
+        "pushl 8(%%esi)\n\t"
+        "pushl 4(%%esi)\n\t"
+        "pushl (%%esi)\n\t"
+        "call *%%edi"
+        : "=a"(result)
+        : "a"(eax), "S"(args), "D"(fn)
+        : "ecx", "edx", "memory", "cc");
+  }
+  return result;
+}
+
+inline int32_t Kelp32Encode64(const void* zrkEncode64, Base64EncodeState* state,
+                              const uint8_t* src, int32_t len, char* dst) {
+  const uint32_t args[3] = {static_cast<uint32_t>(reinterpret_cast<uintptr_t>(src)),
+                            static_cast<uint32_t>(len),
+                            static_cast<uint32_t>(reinterpret_cast<uintptr_t>(dst))};
+  return Kelp32CallWithEax(zrkEncode64, state, args, 3);
+}
+
+inline int32_t Kelp32Decode64(const void* zrkDecode64, Base64DecodeState* state, const char* src,
+                              int32_t len, uint8_t* dst, int32_t* errors) {
+  const uint32_t args[4] = {static_cast<uint32_t>(reinterpret_cast<uintptr_t>(src)),
+                            static_cast<uint32_t>(len),
+                            static_cast<uint32_t>(reinterpret_cast<uintptr_t>(dst)),
+                            static_cast<uint32_t>(reinterpret_cast<uintptr_t>(errors))};
+  return Kelp32CallWithEax(zrkDecode64, state, args, 4);
+}
+
+#endif  // _WIN32 && __i386__ && __GNUC__
+
+#endif  // KELP_INTERFACE_KELP32_H

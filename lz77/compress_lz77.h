@@ -1,0 +1,86 @@
+// LZ77 codec for one buffer of at most 64 KiB.
+//
+// The stream is a bit string written most significant bit first: literal
+// tokens (flag 0, 8 bits) and match tokens (flag 1, a length code, an
+// absolute window position in CeilLog2(W) bits). It has no header, length or
+// end marker; the caller keeps the uncompressed length.
+//
+// An object serves one operation at a time. Threads that compress in
+// parallel each use their own CCompressLZ77.
+#ifndef KELP_LZ77_COMPRESS_LZ77_H
+#define KELP_LZ77_COMPRESS_LZ77_H
+
+#include <cstdint>
+
+// The largest window: the most input one Compress takes and the most output
+// one Decompress produces.
+inline constexpr int32_t _MAX_WINDOW_SIZE = 65536;
+
+// One node of the pair index: three 16-bit fields, 6 bytes.
+struct PairNode {
+  uint16_t wFirst;  // position of the pair (of a run's first pair)
+  uint16_t wLast;   // run nodes only: position of the run's last pair so far
+  uint16_t wNext;   // next older node of the same pair, 0 ends the chain
+};
+static_assert(sizeof(PairNode) == 6);
+
+// The abstract codec: virtual slots are the destructor, Compress, Decompress.
+class CCompress {
+ public:
+  virtual ~CCompress() = default;
+  virtual int32_t Compress(const uint8_t* src, int32_t len, uint8_t* dst) = 0;
+  virtual int32_t Decompress(uint8_t* dst, int32_t srclen, const uint8_t* src) = 0;
+};
+
+class CCompressLZ77 : public CCompress {
+ public:
+  // Allocates the node pool; throws std::bad_alloc when it cannot.
+  CCompressLZ77();
+  ~CCompressLZ77() override;
+  CCompressLZ77(const CCompressLZ77&) = delete;
+  CCompressLZ77& operator=(const CCompressLZ77&) = delete;
+
+  // Returns -1 for len > 65536 (nothing written), 0 for len <= 0 or when the
+  // stream would not be shorter than len, else the stream's size in bytes.
+  // dst must have room for len + 6 bytes and must not overlap src.
+  int32_t Compress(const uint8_t* src, int32_t len, uint8_t* dst) override;
+
+  // Writes srclen bytes to dst from the stream at src. Returns 0 for
+  // srclen > 65536, 1 for srclen <= 0 and on success.
+  int32_t Decompress(uint8_t* dst, int32_t srclen, const uint8_t* src) override;
+
+  // Integer logarithms: -1 for n <= 0.
+  static int32_t CeilLog2(int32_t n);
+  static int32_t FloorLog2(int32_t n);
+
+  // Bit packing, most significant bit first; bit 0 of a byte is 0x80.
+  static void MoveBitPos(int32_t& nByte, int32_t& nBit, int32_t nBits);
+  static bool TestBit(uint8_t value, int32_t nBit);
+  static void SwapByteOrder(uint32_t& word);
+  static void CopyBitsInByte(uint8_t* pDst, int32_t nDstBit, const uint8_t* pSrc, int32_t nSrcBit,
+                             int32_t nBits);
+  static void CopyBits(uint8_t* pDst, int32_t nDstBit, const uint8_t* pSrc, int32_t nSrcBit,
+                       int32_t nBits);
+
+  // Writes one field at the bit cursor: the low nBits bits of nValue, or,
+  // when bLengthCode is not 0, nValue as a match length in the length code.
+  void PutCode(uint8_t* pDst, uint32_t nValue, int32_t nBits, int32_t bLengthCode);
+
+  // The pair index.
+  void ResetIndex();
+  void InsertPairs(int32_t nCount);
+  int32_t FindMatch(const uint8_t* src, int32_t srclen, int32_t nSeekStart, int32_t* nMatchPos,
+                    int32_t* nMatchLen);
+  int32_t MatchLength(const uint8_t* src, int32_t srclen, int32_t nSeekStart, int32_t offset);
+
+ protected:
+  const uint8_t* pWndBase = nullptr;  // first byte of the window
+  int32_t nWndSize = 0;               // bytes in the window
+  uint16_t wPairHead[65536];          // newest node of each pair key, 0 for none
+  PairNode* pNodePool;                // 65536 nodes, owned
+  uint32_t nNodeCount = 0;            // next free node
+  int32_t nBytePos = 0;               // bit cursor: byte
+  int32_t nBitPos = 0;                // bit cursor: bit, 0 = most significant
+};
+
+#endif  // KELP_LZ77_COMPRESS_LZ77_H

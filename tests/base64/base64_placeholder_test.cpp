@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "interface/kelp.h"
+TEST(Base64Placeholder, Builds) { SUCCEED(); }
