@@ -66,8 +66,10 @@ class CCompressLZ77 : public CCompress {
   // when bLengthCode is not 0, nValue as a match length in the length code.
   void PutCode(uint8_t* pDst, uint32_t nValue, int32_t nBits, int32_t bLengthCode);
 
-  // The pair index.
+  // The pair index. Compress calls ResetIndex, then BuildIndex over its
+  // whole input (pWndBase set), then InsertPairs as the window grows.
   void ResetIndex();
+  void BuildIndex(int32_t srclen);
   void InsertPairs(int32_t nCount);
   int32_t FindMatch(const uint8_t* src, int32_t srclen, int32_t nSeekStart, int32_t* nMatchPos,
                     int32_t* nMatchLen);
@@ -81,6 +83,9 @@ class CCompressLZ77 : public CCompress {
   uint32_t nNodeCount = 0;            // next free node
   int32_t nBytePos = 0;               // bit cursor: byte
   int32_t nBitPos = 0;                // bit cursor: bit, 0 = most significant
+  // The pool holds the nodes of each pair key side by side, oldest first;
+  // the key's nodes lie above wKeyFloor[key] (see pair_index.cpp).
+  uint16_t wKeyFloor[65536];
 };
 
 #endif  // KELP_LZ77_COMPRESS_LZ77_H

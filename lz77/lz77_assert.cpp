@@ -1,0 +1,10 @@
+#include "lz77/lz77_assert.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+void Lz77AssertFailed(const char* condition) {
+  std::fprintf(stderr, "Lz77: assertion failed: %s\n", condition);
+  std::fflush(stderr);
+  std::abort();
+}

@@ -1,0 +1,91 @@
+// The pair index: for every ordered pair of byte values, the places in the
+// window where it occurs, newest first; a stretch of equal bytes is one run
+// node, measured from its first pair.
+//
+// Which pair positions start a node depends only on the input: a pair (a, b)
+// with a != b always does, and a pair (c, c) at p does when p == 0 or the
+// byte before it is not c (otherwise it extends the run node of its
+// stretch). The whole input is known before the first token, so BuildIndex
+// lays the nodes out in one go, grouped by pair key and ordered by position
+// within each key: node k of key K lies in wKeyFloor[K] + 1 .. and wNext of
+// each node is simply the index below it (0 for the key's oldest). As the
+// window grows, InsertPairs hands out a key's nodes in that order, so
+// wPairHead[K] is always the key's newest node that the window has reached,
+// and the chain below it is exactly the key's earlier nodes, newest first.
+// A match search reads the chain as one contiguous run of the pool.
+#include <cstring>
+
+#include "lz77/compress_lz77.h"
+
+namespace {
+
+inline uint32_t PairKey(const uint8_t* w, int32_t p) {
+  return static_cast<uint32_t>(w[p]) << 8 | w[p + 1];
+}
+
+inline bool StartsNode(const uint8_t* w, int32_t p) {
+  return w[p] != w[p + 1] || p == 0 || w[p - 1] != w[p];
+}
+
+}  // namespace
+
+void CCompressLZ77::ResetIndex() {
+  // The heads of the keys that the next input holds are cleared by
+  // BuildIndex; no other head is ever read.
+  nWndSize = 0;
+  nNodeCount = 1;
+}
+
+void CCompressLZ77::BuildIndex(int32_t srclen) {
+  const uint8_t* w = pWndBase;
+  const int32_t pairs = srclen - 1;  // pair positions 0 .. srclen - 2
+
+  // Count each key's nodes in wPairHead, touching only the keys present.
+  for (int32_t p = 0; p < pairs; ++p) {
+    if (StartsNode(w, p)) wPairHead[PairKey(w, p)] = 0;
+  }
+  for (int32_t p = 0; p < pairs; ++p) {
+    if (StartsNode(w, p)) ++wPairHead[PairKey(w, p)];
+  }
+
+  // Walking down from the last position, the first node met of a key is its
+  // newest: give the key its range of the pool there, above every range
+  // handed out so far, and fill the range downwards. wKeyFloor[key] moves
+  // down to the slot below the key's oldest node, and wPairHead[key] returns
+  // to 0 (no node reached yet). Nodes start at 1, so 0 still ends a chain.
+  uint32_t used = 1;
+  for (int32_t p = pairs - 1; p >= 0; --p) {
+    if (!StartsNode(w, p)) continue;
+    const uint32_t key = PairKey(w, p);
+    const uint32_t count = wPairHead[key];
+    bool newest = count != 0;
+    if (newest) {
+      used += count;
+      wKeyFloor[key] = static_cast<uint16_t>(used - 1);
+      wPairHead[key] = 0;
+    }
+    const uint16_t k = wKeyFloor[key]--;
+    pNodePool[k].wFirst = static_cast<uint16_t>(p);
+    pNodePool[k].wNext = 0;
+    if (!newest) pNodePool[k + 1].wNext = k;
+  }
+}
+
+void CCompressLZ77::InsertPairs(int32_t nCount) {
+  const uint8_t* w = pWndBase;
+  for (int32_t n = nWndSize + 1, end = nWndSize + nCount; n <= end; ++n) {
+    if (n < 2) continue;
+    const int32_t p = n - 2;
+    const uint32_t key = PairKey(w, p);
+    const uint16_t h = wPairHead[key];
+    if (!StartsNode(w, p)) {
+      pNodePool[h].wLast = static_cast<uint16_t>(p);  // the stretch goes on
+      continue;
+    }
+    const uint16_t k = h != 0 ? static_cast<uint16_t>(h + 1) : static_cast<uint16_t>(wKeyFloor[key] + 1);
+    if (w[p] == w[p + 1]) pNodePool[k].wLast = static_cast<uint16_t>(p);
+    wPairHead[key] = k;
+    ++nNodeCount;
+  }
+  nWndSize += nCount;
+}
