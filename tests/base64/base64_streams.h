@@ -31,9 +31,12 @@ inline std::vector<size_t> RandomSplit(std::mt19937_64& rng, size_t total, size_
 
 // One encoder call with a buffer of exactly 2 * len + 6 characters and
 // guard bytes behind it; fails the test if the call writes past its result.
+// The input is copied to a block of its own, so that a sanitizer build
+// catches any read past src + len.
 inline std::string EncodeCall(const uint8_t* src, size_t len, Base64EncodeState* state) {
+  std::vector<uint8_t> input(src, src + len);
   std::vector<char> buf(2 * len + 6 + 16, static_cast<char>(kGuard));
-  int32_t n = Base64Encode(src, static_cast<int32_t>(len), buf.data(), state);
+  int32_t n = Base64Encode(input.data(), static_cast<int32_t>(len), buf.data(), state);
   EXPECT_GE(n, 0);
   EXPECT_LE(static_cast<size_t>(n), 2 * len + 6);
   for (size_t i = static_cast<size_t>(n); i < buf.size(); ++i) {
@@ -65,12 +68,14 @@ struct DecodeResult {
 
 // One decoder call with a buffer of exactly ceil(3 * len / 4) bytes and
 // guard bytes behind it; fails the test if the call writes past its result.
+// The text is copied to a block of its own, as for EncodeCall.
 inline std::vector<uint8_t> DecodeCall(const char* src, size_t len, Base64DecodeState* state,
                                        int32_t* errors) {
+  std::vector<char> input(src, src + len);
   size_t bound = (3 * len + 3) / 4;
   std::vector<uint8_t> buf(bound + 16, kGuard);
   *errors = -12345;
-  int32_t n = Base64Decode(src, static_cast<int32_t>(len), buf.data(), state, errors);
+  int32_t n = Base64Decode(input.data(), static_cast<int32_t>(len), buf.data(), state, errors);
   EXPECT_GE(n, 0);
   EXPECT_LE(static_cast<size_t>(n), bound);
   EXPECT_GE(*errors, 0);
