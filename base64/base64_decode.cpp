@@ -5,9 +5,10 @@
 // characters in a row decode to three bytes exactly as four steps of the
 // state machine would: one lookup per character in tables that hold the
 // 6-bit value already shifted into place, and a flag bit for every byte that
-// is not a data character. Any other byte (whitespace, "=", invalid) takes
-// the per-character path, which then carries on until the fast path applies
-// again.
+// is not a data character. Whitespace between groups is skipped there too.
+// Everything else ("=", invalid bytes, a group split by whitespace or by the
+// end of the call) takes the per-character path, which carries on until the
+// fast path applies again.
 #include <array>
 #include <bit>
 #include <cstring>
