@@ -1,0 +1,203 @@
+// The compressor's streams and results: the documented table over output
+// buffers of zeros and of 0xFF bytes, the longest matches, the furthest
+// write, and round trips through Decompress.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "lz77/compress_lz77.h"
+#include "tests/common/test_data.h"
+#include "tests/lz77/sample_inputs.h"
+
+namespace {
+
+using kelp::test::Bytes;
+using kelp::test::FromHex;
+using kelp::test::ToHex;
+
+constexpr size_t kGuard = 16;
+constexpr uint8_t kGuardByte = 0xA5;
+
+// Compresses into len + 6 bytes of `fill` followed by guard bytes, and
+// checks that no guard byte was written.
+struct Compressed {
+  int32_t result;
+  std::vector<uint8_t> dst;  // len + 6 bytes
+};
+Compressed CompressInto(CCompressLZ77& codec, const std::vector<uint8_t>& in, uint8_t fill,
+                        int32_t len) {
+  const size_t room = static_cast<size_t>(len > 0 ? len : 0) + 6;
+  std::vector<uint8_t> buffer(room, fill);
+  buffer.resize(room + kGuard, kGuardByte);
+  Compressed c;
+  c.result = codec.Compress(in.data(), len, buffer.data());
+  for (size_t k = room; k < buffer.size(); ++k) {
+    EXPECT_EQ(buffer[k], kGuardByte) << "byte " << k << " past dst[len + 5] was written";
+  }
+  buffer.resize(room);
+  c.dst = std::move(buffer);
+  return c;
+}
+Compressed CompressInto(CCompressLZ77& codec, const std::vector<uint8_t>& in, uint8_t fill) {
+  return CompressInto(codec, in, fill, static_cast<int32_t>(in.size()));
+}
+
+TEST(Compress, DocumentedStreams) {
+  struct Case {
+    std::string in;
+    int32_t result;
+    const char* stream;  // over zeros, the bytes that hold bits
+    int32_t bits;        // bits written
+  };
+  const Case cases[] = {
+      {"", 0, "", 0},
+      {"A", 0, "20 80", 9},
+      {"aa", 0, "30 98 40", 18},
+      {"aaaa", 3, "30 98 60", 21},
+      {"aaaaaaaaaa", 4, "30 98 66 90", 32},
+      {"abcabcabcabc", 6, "30 98 8C 78 72 00", 42},
+      {"aaaabaaab", 6, "30 98 61 8B 01 88", 46},
+      {"abXabYab", 6, "30 98 8B 10 59 98", 45},
+      {"The quick brown fox", 0, nullptr, 153},
+  };
+  CCompressLZ77 codec;
+  for (const Case& c : cases) {
+    for (uint8_t fill : {uint8_t{0x00}, uint8_t{0xFF}}) {
+      const Compressed out = CompressInto(codec, Bytes(c.in), fill);
+      const std::string what = "\"" + c.in + "\" over " + (fill ? "FF" : "00");
+      EXPECT_EQ(out.result, c.result) << what;
+      const size_t written = static_cast<size_t>(c.bits + 7) / 8;
+      if (c.stream != nullptr) {
+        std::vector<uint8_t> want = FromHex(c.stream);
+        ASSERT_EQ(want.size(), written) << what;
+        // Bits past the last token keep the buffer's own.
+        if (fill != 0 && c.bits % 8 != 0) want.back() |= static_cast<uint8_t>(0xFF >> (c.bits % 8));
+        EXPECT_EQ(ToHex(out.dst.data(), written), ToHex(want)) << what;
+      }
+      for (size_t k = written; k < out.dst.size(); ++k) {
+        EXPECT_EQ(out.dst[k], fill) << what << ": byte " << k << " holds no bit but was written";
+      }
+    }
+  }
+}
+
+TEST(Compress, LongestMatchesDoubleUpToTheWindow) {
+  CCompressLZ77 codec;
+  const Compressed small = CompressInto(codec, kelp::test::Repeat("ab", 1024), 0);
+  EXPECT_EQ(small.result, 23);
+  EXPECT_EQ(ToHex(small.dst.data(), 6), "30 98 A6 9D 8F 70");
+  const Compressed full = CompressInto(codec, kelp::test::Repeat("ab", 32768), 0);
+  EXPECT_EQ(full.result, 48);
+}
+
+TEST(Compress, RefusesInputAboveTheWindowWritingNothing) {
+  CCompressLZ77 codec;
+  const std::vector<uint8_t> in(65537, 'a');
+  const Compressed out = CompressInto(codec, in, 0x5C);
+  EXPECT_EQ(out.result, -1);
+  for (uint8_t b : out.dst) ASSERT_EQ(b, 0x5C);
+  // 65536 bytes are taken.
+  EXPECT_GT(CompressInto(codec, std::vector<uint8_t>(65536, 'a'), 0).result, 0);
+}
+
+TEST(Compress, NegativeLengthGivesZeroWritingNothing) {
+  CCompressLZ77 codec;
+  const std::vector<uint8_t> in(8, 'a');
+  for (int32_t len : {0, -1, -65537}) {
+    const Compressed out = CompressInto(codec, in, 0x5C, len);
+    EXPECT_EQ(out.result, 0) << len;
+    for (uint8_t b : out.dst) EXPECT_EQ(b, 0x5C) << len;
+  }
+}
+
+// 32775 bytes in which no pair repeats and the pair (last, first) is new,
+// then the first 4097 bytes again: 32775 literals bring the cursor to bit 7
+// of byte len - 1, and the 42-bit match there ends in byte len + 5.
+std::vector<uint8_t> FurthestWriteInput() {
+  // A de Bruijn cycle of order 2 over 256 symbols holds every pair once.
+  std::vector<uint8_t> cycle;
+  int a[3] = {0, 0, 0};
+  auto visit = [&](auto&& self, int t, int p) -> void {
+    if (t > 2) {
+      if (2 % p == 0) {
+        for (int j = 1; j <= p; ++j) cycle.push_back(static_cast<uint8_t>(a[j]));
+      }
+      return;
+    }
+    a[t] = a[t - p];
+    self(self, t + 1, p);
+    for (int j = a[t - p] + 1; j < 256; ++j) {
+      a[t] = j;
+      self(self, t + 1, t);
+    }
+  };
+  visit(visit, 1, 1);
+  const size_t n = 32775;
+  for (size_t start = 0; start < cycle.size(); ++start) {
+    std::vector<uint8_t> v(n);
+    for (size_t k = 0; k < n; ++k) v[k] = cycle[(start + k) % cycle.size()];
+    std::set<uint32_t> pairs;
+    for (size_t k = 0; k + 1 < n; ++k) pairs.insert(uint32_t{v[k]} << 8 | v[k + 1]);
+    if (pairs.size() != n - 1 || pairs.count(uint32_t{v[n - 1]} << 8 | v[0]) != 0) continue;
+    v.insert(v.end(), v.begin(), v.begin() + 4097);
+    return v;
+  }
+  return {};
+}
+
+TEST(Compress, FurthestWriteIsTheLastByteOfTheRoom) {
+  const std::vector<uint8_t> in = FurthestWriteInput();
+  ASSERT_EQ(in.size(), 36872u);
+  CCompressLZ77 codec;
+  for (uint8_t fill : {uint8_t{0x00}, uint8_t{0xFF}}) {
+    const Compressed out = CompressInto(codec, in, fill);  // checks the guard bytes
+    EXPECT_EQ(out.result, 0);
+    // The match's last bit, the position's lowest (0), is the top bit of
+    // dst[len + 5]; the rest of that byte is the buffer's own.
+    EXPECT_EQ(out.dst[36877], fill & 0x7F);
+    // The length code of 4097 begins with twelve one-bits.
+    EXPECT_EQ(out.dst[36872], 0xFF);
+  }
+}
+
+// Every stream decompresses to its input.
+TEST(Compress, RoundTripsThroughDecompress) {
+  std::mt19937_64 rng(0x4C5A3737);
+  std::vector<std::vector<uint8_t>> inputs;
+  auto add = [&](size_t n) {
+    inputs.push_back(kelp::test::RandomBytes(rng, n));
+    inputs.push_back(kelp::test::FewSymbols(rng, n, 2 + static_cast<int>(n % 3)));
+    inputs.push_back(kelp::test::TextLike(rng, n));
+    inputs.push_back(kelp::test::Runs(rng, n, 1 + static_cast<int>(n % 40)));
+    inputs.push_back(kelp::test::Periodic(rng, n, 1 + n % 97, n % 2 ? 0 : 50));
+  };
+  for (size_t n = 0; n <= 260; ++n) add(n);
+  for (size_t n = 512; n <= 65536; n *= 2) {
+    add(n - 1);
+    add(n);
+    add(n + 1 + rng() % (n / 2));
+  }
+  add(65535);
+  inputs.push_back(std::vector<uint8_t>(65536, 0));
+  inputs.push_back(kelp::test::Repeat("ab", 32768));
+
+  CCompressLZ77 codec;
+  int compressed = 0;
+  for (const auto& in : inputs) {
+    if (in.size() > 65536) continue;
+    const auto len = static_cast<int32_t>(in.size());
+    const Compressed out = CompressInto(codec, in, static_cast<uint8_t>(len));
+    ASSERT_GE(out.result, 0) << len;
+    ASSERT_LT(out.result, len > 0 ? len : 1) << len;
+    if (out.result == 0) continue;
+    ++compressed;
+    std::vector<uint8_t> back(in.size() + 8, 0xEE);
+    ASSERT_EQ(codec.Decompress(back.data(), len, out.dst.data()), 1) << len;
+    ASSERT_TRUE(std::equal(in.begin(), in.end(), back.begin())) << "size " << len;
+  }
+  EXPECT_GT(compressed, 1000);
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+// Inputs for the compressor tests and benchmarks, all made from a seed: the
+// kinds of data whose match searches differ most (random bytes, a few
+// symbols, text, runs, periodic patterns).
+#ifndef KELP_TESTS_LZ77_SAMPLE_INPUTS_H
+#define KELP_TESTS_LZ77_SAMPLE_INPUTS_H
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace kelp::test {
+
+// Bytes drawn from the first `symbols` letters starting at 'a'.
+inline std::vector<uint8_t> FewSymbols(std::mt19937_64& rng, size_t n, int symbols) {
+  std::vector<uint8_t> v(n);
+  for (auto& b : v) b = static_cast<uint8_t>('a' + rng() % static_cast<uint64_t>(symbols));
+  return v;
+}
+
+// Words from a small vocabulary with spaces, punctuation and line breaks:
+// many short and medium repeats, as in prose.
+inline std::vector<uint8_t> TextLike(std::mt19937_64& rng, size_t n) {
+  static const char* const kWords[] = {
+      "the",   "of",     "and",    "to",       "in",      "a",      "is",     "that",
+      "for",   "it",     "as",     "with",     "was",     "on",     "be",     "by",
+      "this",  "are",    "or",     "which",    "license", "software", "program", "source",
+      "code",  "copy",   "modify", "distribute", "terms", "conditions", "without", "warranty",
+      "you",   "may",    "under",  "version",  "General", "Public", "Free",   "Foundation"};
+  std::vector<uint8_t> v;
+  v.reserve(n);
+  size_t column = 0;
+  while (v.size() < n) {
+    std::string word = kWords[rng() % (sizeof kWords / sizeof kWords[0])];
+    if (rng() % 11 == 0) word += rng() % 2 ? "," : ".";
+    for (char c : word) v.push_back(static_cast<uint8_t>(c));
+    column += word.size() + 1;
+    if (column > 70) {
+      v.push_back('\n');
+      column = 0;
+    } else {
+      v.push_back(' ');
+    }
+  }
+  v.resize(n);
+  return v;
+}
+
+// Stretches of one byte of random lengths 1..maxRun over a few values.
+inline std::vector<uint8_t> Runs(std::mt19937_64& rng, size_t n, int maxRun) {
+  std::vector<uint8_t> v;
+  v.reserve(n);
+  while (v.size() < n) {
+    const auto b = static_cast<uint8_t>(rng() % 4);
+    const size_t run = 1 + rng() % static_cast<uint64_t>(maxRun);
+    for (size_t k = 0; k < run && v.size() < n; ++k) v.push_back(b);
+  }
+  return v;
+}
+
+// A random pattern of `period` bytes repeated, with an occasional byte
+// changed so that chains hold near misses.
+inline std::vector<uint8_t> Periodic(std::mt19937_64& rng, size_t n, size_t period,
+                                     int flipEvery) {
+  std::vector<uint8_t> pattern(period);
+  for (auto& b : pattern) b = static_cast<uint8_t>('A' + rng() % 26);
+  std::vector<uint8_t> v(n);
+  for (size_t i = 0; i < n; ++i) v[i] = pattern[i % period];
+  if (flipEvery > 0) {
+    for (size_t i = 0; i < n; ++i) {
+      if (rng() % static_cast<uint64_t>(flipEvery) == 0) v[i] = static_cast<uint8_t>(rng());
+    }
+  }
+  return v;
+}
+
+inline std::vector<uint8_t> Repeat(const std::string& unit, size_t times) {
+  std::vector<uint8_t> v;
+  v.reserve(unit.size() * times);
+  for (size_t t = 0; t < times; ++t) v.insert(v.end(), unit.begin(), unit.end());
+  return v;
+}
+
+}  // namespace kelp::test
+
+#endif  // KELP_TESTS_LZ77_SAMPLE_INPUTS_H
