@@ -275,19 +275,21 @@ void BM_Compress(benchmark::State& state, const std::string& group) {
 // level-6 streams) and LZ4 on the same blocks.
 void BM_Decompress(benchmark::State& state, const std::string& group) {
   struct Packed {
-    const Bytes* block;
+    const Bytes* block = nullptr;
     Bytes kelp, zlib;
-    size_t zlibSize;
+    size_t zlibSize = 0;
 #ifdef KELP_HAVE_LZ4
     Bytes lz4;
-    int lz4Size;
+    int lz4Size = 0;
 #endif
   };
   auto kelp = std::make_unique<CCompressLZ77>();
   Zlib z6(6);
   std::vector<Packed> packed;
   for (const Bytes& b : Group(group)) {
-    Packed p{&b, Bytes(b.size() + 6), {}, 0};
+    Packed p;
+    p.block = &b;
+    p.kelp.resize(b.size() + 6);
     if (kelp->Compress(b.data(), static_cast<int32_t>(b.size()), p.kelp.data()) <= 0) continue;
     p.zlibSize = z6.Compress(b, p.zlib);
 #ifdef KELP_HAVE_LZ4

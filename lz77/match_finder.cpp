@@ -5,7 +5,8 @@
 // The search gives exactly that result while measuring few candidates in
 // full. A candidate replaces the best only when it is strictly longer, so one
 // whose cap (end of input, end of window) is no more than the best length is
-// passed over, as is one whose byte at the best length differs; once the best
+// passed over, as is one that differs in the eight bytes that end at the best
+// length (or in the byte at the best length, while it is short); once the best
 // reaches the end of the input nothing later can beat it. The chain is read
 // as the contiguous run of the pool that BuildIndex laid out, newest first.
 #include <algorithm>
@@ -32,29 +33,49 @@ inline int32_t EqualBytes(uint64_t difference) {
   }
 }
 
+// The bits of the first `bytes` (1..8) bytes of an 8-byte load.
+inline uint64_t PrefixMask(int32_t bytes) {
+  const int32_t unused = 64 - 8 * bytes;
+  if constexpr (std::endian::native == std::endian::little) {
+    return ~uint64_t{0} >> unused;
+  } else {
+    return ~uint64_t{0} << unused;
+  }
+}
+
+// Counts from `i` the bytes that agree at a and b, up to `limit`. Eight
+// bytes a load, four loads a step while 32 bytes remain, then single loads,
+// then bytes: no read reaches the limit.
+inline int32_t EqualRun(const uint8_t* a, const uint8_t* b, int32_t i, int32_t limit) {
+  while (i + 32 <= limit) {
+    const uint64_t d0 = Load64(a + i) ^ Load64(b + i);
+    const uint64_t d1 = Load64(a + i + 8) ^ Load64(b + i + 8);
+    const uint64_t d2 = Load64(a + i + 16) ^ Load64(b + i + 16);
+    const uint64_t d3 = Load64(a + i + 24) ^ Load64(b + i + 24);
+    if ((d0 | d1 | d2 | d3) != 0) {
+      if (d0 != 0) return i + EqualBytes(d0);
+      if (d1 != 0) return i + 8 + EqualBytes(d1);
+      if (d2 != 0) return i + 16 + EqualBytes(d2);
+      return i + 24 + EqualBytes(d3);
+    }
+    i += 32;
+  }
+  while (i + 8 <= limit) {
+    const uint64_t d = Load64(a + i) ^ Load64(b + i);
+    if (d != 0) return i + EqualBytes(d);
+    i += 8;
+  }
+  while (i < limit && a[i] == b[i]) ++i;
+  return i;
+}
+
 }  // namespace
 
 int32_t CCompressLZ77::MatchLength(const uint8_t* src, int32_t srclen, int32_t nSeekStart,
                                    int32_t offset) {
   const int32_t limit = std::min(srclen - nSeekStart, nWndSize - offset);
-  const uint8_t* candidate = pWndBase + offset;
-  const uint8_t* current = src + nSeekStart;
-  // The first two bytes are the pair itself. Eight bytes at a time while
-  // eight remain below the limit, then byte by byte: no read passes it.
-  int32_t i = 2;
-  for (;;) {
-    if (i + 8 <= limit) {
-      const uint64_t difference = Load64(candidate + i) ^ Load64(current + i);
-      if (difference != 0) {
-        i += EqualBytes(difference);
-        break;
-      }
-      i += 8;
-    } else {
-      while (i < limit && candidate[i] == current[i]) ++i;
-      break;
-    }
-  }
+  // The first two bytes are the pair itself.
+  const int32_t i = limit < 2 ? 2 : EqualRun(pWndBase + offset, src + nSeekStart, 2, limit);
   LZ77_ASSERT(nSeekStart + i <= srclen && offset + i <= nWndSize);
   return i;
 }
@@ -74,7 +95,17 @@ int32_t CCompressLZ77::FindMatch(const uint8_t* src, int32_t srclen, int32_t nSe
   for (uint32_t k = head, floor = wKeyFloor[key]; k != floor && bestLen < inputLeft; --k) {
     const int32_t offset = pNodePool[k].wFirst;
     if (nWndSize - offset <= bestLen) continue;  // capped by the window's end
-    if (w[offset + bestLen] != current[bestLen]) continue;
+    // A longer match agrees in every byte up to and including the one at
+    // bestLen: test the eight that end there, or the first eight under a
+    // mask while bestLen is short, or the one byte near the input's end.
+    if (bestLen >= 7) {
+      const int32_t from = bestLen - 7;
+      if (Load64(w + offset + from) != Load64(current + from)) continue;
+    } else if (inputLeft >= 8 && nWndSize - offset >= 8) {
+      if (((Load64(w + offset) ^ Load64(current)) & PrefixMask(bestLen + 1)) != 0) continue;
+    } else if (w[offset + bestLen] != current[bestLen]) {
+      continue;
+    }
     const int32_t len = MatchLength(src, srclen, nSeekStart, offset);
     if (len > bestLen) {
       bestLen = len;
