@@ -9,6 +9,9 @@
 //   ordinal  name            stack bytes removed
 //   1        ZRK_Decode64    16   (src, len, dst, errors; EAX = Base64DecodeState*)
 //   2        ZRK_Encode64    12   (src, len, dst;         EAX = Base64EncodeState*)
+//   3        ZRK_Compress    12   (src, len, dst; dst has room for len + 6): the
+//                                 stream's size, 0 when it would not be shorter
+//                                 or len <= 0, -1 for len > 65536
 //   4        ZRK_Decompress  12   (dst, len, src): 1 when done or len <= 0,
 //                                 0 for len > 65536 or a corrupt stream
 #ifndef KELP_INTERFACE_KELP32_H
@@ -71,6 +74,7 @@ inline int32_t Kelp32Decode64(const void* zrkDecode64, Base64DecodeState* state,
 #if defined(_WIN32)
 // The exports without a register argument, as a host declares them.
 extern "C" {
+typedef int32_t(__stdcall* ZRK_CompressFn)(const uint8_t* src, int32_t len, uint8_t* dst);
 typedef int32_t(__stdcall* ZRK_DecompressFn)(uint8_t* dst, int32_t len, const uint8_t* src);
 }
 #endif  // _WIN32

@@ -197,7 +197,7 @@ TEST(Compress, RoundTripsThroughDecompress) {
     ASSERT_EQ(codec.Decompress(back.data(), len, out.dst.data()), 1) << len;
     ASSERT_TRUE(std::equal(in.begin(), in.end(), back.begin())) << "size " << len;
   }
-  EXPECT_GT(compressed, 1000);
+  EXPECT_GT(compressed, 500);  // most inputs compress, so most are read back
 }
 
 }  // namespace

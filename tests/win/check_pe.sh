@@ -9,6 +9,7 @@ objdump=$1 dll=$2
 # ordinal:name, as hosts rely on them.
 expected="1:ZRK_Decode64
 2:ZRK_Encode64
+3:ZRK_Compress
 4:ZRK_Decompress"
 
 fail=0

@@ -1,7 +1,8 @@
-// ZRK_Decompress called as a host calls it, and the module's codec object
-// across repeated loads and unloads of the DLL.
+// ZRK_Compress and ZRK_Decompress called as a host calls them, and the
+// module's codec object across repeated loads and unloads of the DLL.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 
 namespace {
 
+constexpr int kCompressStackBytes = 12;
 constexpr int kDecompressStackBytes = 12;
 constexpr uint8_t kFill = 0xC5;
 constexpr size_t kTail = 16;
@@ -94,6 +96,108 @@ void CheckStreams(Host& host, const void* fn) {
   }
 }
 
+struct Compressed {
+  int32_t result;
+  std::vector<uint8_t> dst;  // max(len, 0) + 6 bytes
+  bool tailKept;             // nothing written past dst[len + 5]
+};
+
+// Calls ZRK_Compress through Host::Call with dst prefilled with `fill` and
+// followed by guard bytes.
+Compressed Compress(Host& host, const void* fn, const std::string& what,
+                    const std::vector<uint8_t>& in, int32_t len, uint8_t fill) {
+  Compressed c;
+  const size_t room = static_cast<size_t>(len > 0 ? std::min(len, 65536) : 0) + 6;
+  c.dst.assign(room + kTail, fill);
+  c.result = static_cast<int32_t>(host.Call(
+      what.c_str(), fn, kCompressStackBytes, 0,
+      {Word(in.data()), static_cast<uint32_t>(len), Word(c.dst.data())}, [&] {
+        std::fill(c.dst.begin(), c.dst.end(), fill);
+        std::fill(c.dst.begin() + static_cast<ptrdiff_t>(room), c.dst.end(), kFill);
+      }));
+  c.tailKept = true;
+  for (size_t k = room; k < c.dst.size(); ++k) c.tailKept &= c.dst[k] == kFill;
+  c.dst.resize(room);
+  return c;
+}
+
+void CheckCompress(Host& host, const void* compress, const void* decompress) {
+  struct Case {
+    std::string in;
+    int32_t result;
+    const char* stream;  // over zeros: the bytes that hold bits
+    int32_t bits;
+  };
+  const Case cases[] = {
+      {"", 0, "", 0},
+      {"A", 0, "20 80", 9},
+      {"aa", 0, "30 98 40", 18},
+      {"aaaa", 3, "30 98 60", 21},
+      {"aaaaaaaaaa", 4, "30 98 66 90", 32},
+      {"abcabcabcabc", 6, "30 98 8C 78 72 00", 42},
+      {"aaaabaaab", 6, "30 98 61 8B 01 88", 46},
+      {"abXabYab", 6, "30 98 8B 10 59 98", 45},
+      {"The quick brown fox", 0, nullptr, 153},
+  };
+  for (const Case& c : cases) {
+    for (uint8_t fill : {uint8_t{0x00}, uint8_t{0xFF}}) {
+      const std::string what = "ZRK_Compress(\"" + c.in + "\") over " + (fill ? "FF" : "00");
+      const std::vector<uint8_t> in(c.in.begin(), c.in.end());
+      Compressed out = Compress(host, compress, what, in, static_cast<int32_t>(in.size()), fill);
+      host.Check(out.result == c.result, what, "returns the documented result");
+      const size_t written = static_cast<size_t>(c.bits + 7) / 8;
+      bool same = true;
+      if (c.stream != nullptr) {
+        std::vector<uint8_t> want = Hex(c.stream);
+        if (fill != 0 && c.bits % 8 != 0) want.back() |= static_cast<uint8_t>(0xFF >> (c.bits % 8));
+        same = want.size() == written && std::equal(want.begin(), want.end(), out.dst.begin());
+      }
+      for (size_t k = written; k < out.dst.size(); ++k) same &= out.dst[k] == fill;
+      host.Check(same && out.tailKept, what,
+                 "writes the documented stream and keeps every other bit of dst");
+    }
+  }
+
+  {
+    std::vector<uint8_t> in(65537, 'a');
+    Compressed out = Compress(host, compress, "ZRK_Compress(len 65537)", in, 65537, 0x3C);
+    bool untouched = out.tailKept;
+    for (uint8_t b : out.dst) untouched &= b == 0x3C;
+    host.Check(out.result == -1 && untouched, "ZRK_Compress(len 65537)",
+               "returns -1 and writes nothing");
+    Compressed neg = Compress(host, compress, "ZRK_Compress(len -1)", in, -1, 0x3C);
+    untouched = neg.tailKept;
+    for (uint8_t b : neg.dst) untouched &= b == 0x3C;
+    host.Check(neg.result == 0 && untouched, "ZRK_Compress(len -1)", "returns 0 and writes nothing");
+  }
+
+  std::vector<uint8_t> ab;
+  for (int k = 0; k < 32768; ++k) ab.insert(ab.end(), {'a', 'b'});
+  Compressed small = Compress(host, compress, "ZRK_Compress(\"ab\" x 1024)",
+                              std::vector<uint8_t>(ab.begin(), ab.begin() + 2048), 2048, 0);
+  host.Check(small.result == 23 && small.dst[0] == 0x30 && small.dst[1] == 0x98 &&
+                 small.dst[2] == 0xA6 && small.dst[3] == 0x9D && small.dst[4] == 0x8F &&
+                 small.dst[5] == 0x70,
+             "ZRK_Compress(\"ab\" x 1024)", "returns 23, the stream beginning 30 98 A6 9D 8F 70");
+  Compressed full = Compress(host, compress, "ZRK_Compress(\"ab\" x 32768)", ab, 65536, 0);
+  host.Check(full.result == 48 && full.tailKept, "ZRK_Compress(\"ab\" x 32768)", "returns 48");
+
+  // A text of 65536 bytes through both exports.
+  std::vector<uint8_t> text;
+  uint32_t x = 12345;
+  static const char* const kWords[] = {"kelp ", "stream ", "window ", "match ", "literal ",
+                                       "pair ", "node ", "chain\r\n"};
+  while (text.size() < 65536) {
+    x = x * 1103515245u + 12345u;
+    for (const char* w = kWords[(x >> 16) % 8]; *w; ++w) text.push_back(static_cast<uint8_t>(*w));
+  }
+  text.resize(65536);
+  Compressed packed = Compress(host, compress, "ZRK_Compress(text)", text, 65536, 0x77);
+  Decoded back = Decompress(host, decompress, "ZRK_Decompress(ZRK_Compress(text))", packed.dst, 65536);
+  host.Check(packed.result > 0 && packed.result < 65536 / 3 && back.result == 1 && back.dst == text,
+             "ZRK_Compress(text)", "gives a stream that ZRK_Decompress reads back as the text");
+}
+
 // Private address space in use (reserved or committed): a node pool that
 // is not given back at unload keeps its 384 KiB.
 uint64_t PrivateAddressSpace() {
@@ -148,8 +252,10 @@ void CheckReloads(Host& host) {
 }  // namespace
 
 void RunLz77HostChecks(Host& host) {
+  const void* compress = host.Export("ZRK_Compress", 3);
   const void* decompress = host.Export("ZRK_Decompress", 4);
   if (decompress == nullptr) return;
   CheckStreams(host, decompress);
+  if (compress != nullptr) CheckCompress(host, compress, decompress);
   CheckReloads(host);
 }

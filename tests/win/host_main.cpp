@@ -19,6 +19,7 @@ struct ExportEntry {
 constexpr ExportEntry kExports[] = {
     {"ZRK_Decode64", 1},
     {"ZRK_Encode64", 2},
+    {"ZRK_Compress", 3},
     {"ZRK_Decompress", 4},
 };
 
