@@ -1,5 +1,8 @@
+// kelp lz compress: at most 65536 bytes to a raw LZ77 stream, reporting the
+// input length that the stream does not carry.
 // kelp lz decompress: a raw LZ77 stream back to its data. The stream holds
 // no length, so the user gives it.
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +22,55 @@ class StreamDecoder : public CCompressLZ77 {
   int32_t BytesRead() const { return nBytePos + (nBitPos != 0 ? 1 : 0); }
   int32_t BytesProduced() const { return nWndSize; }
 };
+
+struct CompressOptions {
+  std::string input;
+  std::string output;
+  bool force = false;
+};
+
+void RunCompress(const CompressOptions& opt) {
+  Input in(opt.input);
+  std::vector<uint8_t> data;
+  try {
+    data = in.ReadAll(static_cast<size_t>(_MAX_WINDOW_SIZE));
+  } catch (const CommandError& e) {
+    if (e.Status() != kExitTooLong) throw;
+    throw CommandError("kelp: " + in.Name() + " is longer than " +
+                           std::to_string(_MAX_WINDOW_SIZE) +
+                           " bytes, the most that one LZ77 stream holds",
+                       kExitTooLong);
+  }
+  // Opened before compressing, so a refused output is reported first and
+  // nothing is left behind when the input does not compress.
+  Output out(opt.output, opt.force);
+  const auto len = static_cast<int32_t>(data.size());
+  std::vector<uint8_t> stream(data.size() + 6);
+  auto codec = std::make_unique<CCompressLZ77>();
+  const int32_t size = codec->Compress(data.data(), len, stream.data());
+  if (size <= 0) {
+    throw CommandError("kelp: " + in.Name() + " (" + std::to_string(len) +
+                           " bytes) does not compress: its stream would not be shorter; nothing written",
+                       kExitIncompressible);
+  }
+  out.Write(stream.data(), static_cast<size_t>(size));
+  out.Commit();
+  std::fprintf(stderr, "kelp: %d bytes -> %d-byte stream; decompress with --length %d\n", len, size,
+               len);
+}
+
+void AddCompress(CLI::App& lz, int* status) {
+  auto opt = std::make_shared<CompressOptions>();
+  CLI::App* cmd = lz.add_subcommand(
+      "compress", "Write the raw LZ77 stream of at most 65536 bytes (its length is reported, not stored)");
+  cmd->add_option("FILE", opt->input, "The data (default: standard input)");
+  cmd->add_option("-o,--output", opt->output, "Output file (default: standard output)");
+  cmd->add_flag("--force", opt->force, "Overwrite OUT if it exists");
+  cmd->callback([opt, status] {
+    RunCompress(*opt);
+    *status = kExitOk;
+  });
+}
 
 struct DecompressOptions {
   int32_t length = 0;
@@ -80,6 +132,7 @@ void AddDecompress(CLI::App& lz, int* status) {
 void AddLzCommands(CLI::App& app, int* status) {
   CLI::App* lz = app.add_subcommand("lz", "One-buffer LZ77 streams (at most 65536 bytes of data)");
   lz->require_subcommand(1);
+  AddCompress(*lz, status);
   AddDecompress(*lz, status);
 }
 
