@@ -45,6 +45,32 @@ void DemoBase64(HMODULE dll, const std::vector<uint8_t>& data) {
               same ? "identical to the input" : "DIFFERENT from the input");
 }
 
+void DemoLz77(HMODULE dll, const std::vector<uint8_t>& data) {
+  // Through void*, as FARPROC's own type says nothing of the arguments.
+  auto compress = reinterpret_cast<ZRK_CompressFn>(
+      reinterpret_cast<void*>(GetProcAddress(dll, "ZRK_Compress")));
+  auto decompress = reinterpret_cast<ZRK_DecompressFn>(
+      reinterpret_cast<void*>(GetProcAddress(dll, "ZRK_Decompress")));
+  if (compress == nullptr || decompress == nullptr) return;
+  const auto len = static_cast<int32_t>(data.size());
+  if (len > 65536) {
+    std::printf("lz77: %d bytes is more than one stream holds (65536)\n", len);
+    return;
+  }
+  std::vector<uint8_t> stream(data.size() + 6);
+  const int32_t size = compress(data.data(), len, stream.data());
+  if (size <= 0) {
+    std::printf("lz77: %d bytes do not compress (ZRK_Compress returned %d)\n", len, size);
+    return;
+  }
+  std::vector<uint8_t> back(data.size());
+  const int32_t ok = decompress(back.data(), len, stream.data());
+  std::printf("lz77: %d bytes -> %d-byte stream (%d%%); the host keeps the length %d\n", len, size,
+              100 * size / len, len);
+  std::printf("lz77: decompressed back to %d bytes, %s\n", len,
+              ok == 1 && back == data ? "identical to the input" : "DIFFERENT from the input");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,6 +86,7 @@ int main(int argc, char** argv) {
   }
   std::printf("kelp32.dll loaded; %s: %zu bytes\n", argv[1], data.size());
   DemoBase64(dll, data);
+  DemoLz77(dll, data);
   FreeLibrary(dll);
   return 0;
 }

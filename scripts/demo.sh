@@ -20,3 +20,8 @@ echo "kelp base64 encode: $(wc -c <"$sample") bytes -> $(wc -c <"$work/sample.b6
 head -n 1 "$work/sample.b64" | tr -d '\r'
 "$kelp" base64 decode "$work/sample.b64" -o "$work/sample.back"
 cmp -s "$sample" "$work/sample.back" && echo "kelp base64 decode: identical to the sample"
+size=$(wc -c <"$sample")
+"$kelp" lz compress "$sample" -o "$work/sample.lz" 2>/dev/null
+echo "kelp lz compress: $size bytes -> $(wc -c <"$work/sample.lz")-byte stream (the length $size is kept beside it)"
+"$kelp" lz decompress --length "$size" "$work/sample.lz" -o "$work/sample.lzback"
+cmp -s "$sample" "$work/sample.lzback" && echo "kelp lz decompress --length $size: identical to the sample"
