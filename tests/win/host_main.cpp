@@ -19,6 +19,9 @@ struct ExportEntry {
 constexpr ExportEntry kExports[] = {
     {"ZRK_Decode64", 1},
     {"ZRK_Encode64", 2},
+    {"ZRK_Des_ky", 5},
+    {"ZRK_Des_ec", 6},
+    {"ZRK_Des_dc", 7},
 };
 
 }  // namespace
@@ -54,6 +57,7 @@ int main(int argc, char** argv) {
   for (const ExportEntry& e : kExports) host.Export(e.name, e.ordinal);
 
   RunBase64HostChecks(host);
+  RunDesHostChecks(host);
 
   host.Check(FreeLibrary(dll) != 0, "kelp32.dll", "unloads");
   std::printf("%d passed, %d failed\n", host.Passed(), host.Failed());
