@@ -62,14 +62,25 @@ using des_detail::StoreLe32;
   StoreLe32(out->chBytes + 4, b);
 }
 
-// One round: into ^= f(from, round key). The masks drop bits 6 and 7 of
-// every round-key byte; the eight entries never share a bit.
+// One round: into ^= f(from, round key). u and v are the two words XORed
+// with the round key; their four bytes, each masked to six bits (which drops
+// bits 6 and 7 of every round-key byte), index the eight tables. Masking
+// each byte on its own is the same as masking u and v with 0x3f3f3f3f first,
+// and saves an operation on the round's critical path.
 [[gnu::always_inline]] inline void Round(uint32_t& into, uint32_t from, const DesRoundKey& key) {
   const auto& t = DesRoundTables;
-  const uint32_t u = (from ^ LoadLe32(key.chGroups)) & 0x3f3f3f3fu;
-  const uint32_t v = (std::rotr(from, 4) ^ LoadLe32(key.chGroups + 4)) & 0x3f3f3f3fu;
-  into ^= t[0][u & 0xff] | t[1][v & 0xff] | t[2][(u >> 8) & 0xff] | t[3][(v >> 8) & 0xff] |
-          t[4][(u >> 16) & 0xff] | t[5][(v >> 16) & 0xff] | t[6][u >> 24] | t[7][v >> 24];
+  const uint32_t u = from ^ LoadLe32(key.chGroups);
+  const uint32_t v = std::rotr(from, 4) ^ LoadLe32(key.chGroups + 4);
+  // f is the OR of the eight lookups; as they share no bit, OR, XOR and +
+  // all give it. The tree below combines the lookups in the order their
+  // indices become ready (u's before v's, byte 0 first), and mixing the
+  // operations keeps the compiler from turning it back into one long chain:
+  // the round's critical path is three operations after the last lookup.
+  const uint32_t a = into ^ t[0][u & 0x3f];
+  const uint32_t p = t[2][(u >> 8) & 0x3f] | t[4][(u >> 16) & 0x3f];
+  const uint32_t q = t[6][(u >> 24) & 0x3f] | t[1][v & 0x3f];
+  const uint32_t r = t[3][(v >> 8) & 0x3f] | t[5][(v >> 16) & 0x3f];
+  into = (a ^ (p + q)) ^ (r + t[7][(v >> 24) & 0x3f]);
 }
 
 // The halves are never exchanged: odd rounds update L, even rounds R.

@@ -67,6 +67,8 @@ extern "C" void DesSetKey(const DesBlock* key, DesKeySchedule* schedule) {
   SwapStep(w1, w1, 18, 0x00003333u);
   SwapStep(w1, w1, 16, 0x000000ffu);
 
+  // Unrolled, the shift flags are constants and the test disappears.
+#pragma GCC unroll 16
   for (int n = 0; n < 16; ++n) {
     w0 &= 0x0fffffffu;
     w1 &= 0x0fffffffu;
