@@ -229,6 +229,8 @@ constexpr bool RoundTablesAreSound() {
   return all == 0xffffffffu;
 }
 
+static_assert(sizeof(DesShiftFlags) == 16);
+static_assert(sizeof(DesKeyTables) == 2048 && sizeof(DesRoundTables) == 2048);
 static_assert(ShiftFlagsRotateOnce());
 static_assert(KeyTablesAreSound());
 static_assert(RoundTablesAreSound());
