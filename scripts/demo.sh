@@ -20,3 +20,5 @@ echo "kelp base64 encode: $(wc -c <"$sample") bytes -> $(wc -c <"$work/sample.b6
 head -n 1 "$work/sample.b64" | tr -d '\r'
 "$kelp" base64 decode "$work/sample.b64" -o "$work/sample.back"
 cmp -s "$sample" "$work/sample.back" && echo "kelp base64 decode: identical to the sample"
+block=$(head -c 8 "$sample" | od -An -tx1 | tr -d ' \n' | tr 'a-f' 'A-F')
+echo "kelp des encrypt --key 133457799BBCDFF1 $block: $("$kelp" des encrypt --key 133457799BBCDFF1 "$block")"
