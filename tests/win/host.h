@@ -62,5 +62,6 @@ class Host {
 
 // One group of host checks per codec.
 void RunBase64HostChecks(Host& host);
+void RunHostileHostChecks(Host& host);
 
 #endif  // KELP_TESTS_WIN_HOST_H

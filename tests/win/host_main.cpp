@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
   for (const ExportEntry& e : kExports) host.Export(e.name, e.ordinal);
 
   RunBase64HostChecks(host);
+  RunHostileHostChecks(host);
 
   host.Check(FreeLibrary(dll) != 0, "kelp32.dll", "unloads");
   std::printf("%d passed, %d failed\n", host.Passed(), host.Failed());
