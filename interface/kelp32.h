@@ -9,6 +9,8 @@
 //   ordinal  name            stack bytes removed
 //   1        ZRK_Decode64    16   (src, len, dst, errors; EAX = Base64DecodeState*)
 //   2        ZRK_Encode64    12   (src, len, dst;         EAX = Base64EncodeState*)
+//   4        ZRK_Decompress  12   (dst, len, src): 1 when done or len <= 0,
+//                                 0 for len > 65536 or a corrupt stream
 #ifndef KELP_INTERFACE_KELP32_H
 #define KELP_INTERFACE_KELP32_H
 
@@ -65,5 +67,12 @@ inline int32_t Kelp32Decode64(const void* zrkDecode64, Base64DecodeState* state,
 }
 
 #endif  // _WIN32 && __i386__ && __GNUC__
+
+#if defined(_WIN32)
+// The exports without a register argument, as a host declares them.
+extern "C" {
+typedef int32_t(__stdcall* ZRK_DecompressFn)(uint8_t* dst, int32_t len, const uint8_t* src);
+}
+#endif  // _WIN32
 
 #endif  // KELP_INTERFACE_KELP32_H

@@ -5,8 +5,11 @@
 // absolute window position in CeilLog2(W) bits). It has no header, length or
 // end marker; the caller keeps the uncompressed length.
 //
-// An object serves one operation at a time. Threads that compress in
-// parallel each use their own CCompressLZ77.
+// An object serves one operation at a time. Threads that compress or
+// decompress in parallel each construct their own CCompressLZ77 (the DLL's
+// exports share the one object g_Codec, so their calls must not overlap).
+// Members are protected so that a derived class may look at the window and
+// the bit cursor after a call.
 #ifndef KELP_LZ77_COMPRESS_LZ77_H
 #define KELP_LZ77_COMPRESS_LZ77_H
 
@@ -15,6 +18,15 @@
 // The largest window: the most input one Compress takes and the most output
 // one Decompress produces.
 inline constexpr int32_t _MAX_WINDOW_SIZE = 65536;
+
+// The most stream bytes one Decompress(dst, srclen, src) reads, whatever
+// the stream holds: every token before the last gives at most 9 bits per
+// byte it produces, and the last (or the one that breaks a limit) is at most
+// 48 bits. A caller that holds a stream of unknown validity can pad it with
+// zeros up to this size.
+constexpr int32_t Lz77MaxStreamRead(int32_t srclen) {
+  return srclen <= 0 ? 0 : (9 * (srclen - 1) + 48 + 7) / 8;
+}
 
 // One node of the pair index: three 16-bit fields, 6 bytes.
 struct PairNode {
@@ -45,8 +57,22 @@ class CCompressLZ77 : public CCompress {
   // dst must have room for len + 6 bytes and must not overlap src.
   int32_t Compress(const uint8_t* src, int32_t len, uint8_t* dst) override;
 
-  // Writes srclen bytes to dst from the stream at src. Returns 0 for
-  // srclen > 65536, 1 for srclen <= 0 and on success.
+  // Writes srclen bytes to dst from the stream at src and returns 1. Returns
+  // 0 for srclen > 65536 and 1 for srclen <= 0, touching neither buffer.
+  //
+  // The stream's size is not passed: it is read bit by bit as the tokens
+  // need it, and no byte is read beyond the last one that holds a bit of the
+  // tokens decoded (at most Lz77MaxStreamRead(srclen) bytes in all, even for
+  // a corrupt stream). A cut-short stream cannot be detected.
+  //
+  // Corrupt streams: a match token that has no byte before it, whose source
+  // starts at or past the bytes produced so far, or that would run past
+  // srclen (a length prefix of 16 or more one-bits included) ends the call
+  // with 0. The token itself writes nothing: dst holds the bytes that the
+  // tokens before it produced, and every other byte of dst keeps its value.
+  // Nothing outside dst[0 .. srclen-1] and the stream is ever read or
+  // written. On return, nWndSize is the number of bytes produced and the bit
+  // cursor is just after the last bit read.
   int32_t Decompress(uint8_t* dst, int32_t srclen, const uint8_t* src) override;
 
   // Integer logarithms: -1 for n <= 0.

@@ -8,7 +8,8 @@ objdump=$1 dll=$2
 
 # ordinal:name, as hosts rely on them.
 expected="1:ZRK_Decode64
-2:ZRK_Encode64"
+2:ZRK_Encode64
+4:ZRK_Decompress"
 
 fail=0
 check() { if eval "$1"; then echo "ok: $2"; else echo "FAILED: $2"; fail=1; fi; }

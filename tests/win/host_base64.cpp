@@ -92,6 +92,31 @@ void CheckStateTravelsInEax(Host& host, const Base64Exports& fx) {
              "ZRK_Decode64", "keeps the reserved bytes of the record");
 }
 
+// The text's line layout and the decoder's error counts, as a host sees them.
+void CheckLinesAndErrors(Host& host, const Base64Exports& fx) {
+  Base64EncodeState es{};
+  std::vector<char> out(2 * 52 + 6);
+  int32_t n = Encode(host, fx, &es, std::string(52, '\0'), out.data());
+  std::string text(out.data(), static_cast<size_t>(n));
+  n = Encode(host, fx, &es, "", out.data());
+  text.append(out.data(), static_cast<size_t>(n));
+  std::string expected;
+  for (int i = 0; i < 17; ++i) expected += "AAAA";
+  expected += "\r\nAA==";
+  host.Check(text == expected, "ZRK_Encode64 of 52 zero bytes",
+             "writes 68 characters, then CR LF before the padded group");
+
+  Base64DecodeState ds{};
+  uint8_t bytes[16] = {};
+  int32_t errors = -1;
+  n = Decode(host, fx, &ds, "TQ==TWFu", bytes, &errors);
+  host.Check(n == 4 && std::memcmp(bytes, "M\x04\xD6\x16", 4) == 0 && errors == 2,
+             "ZRK_Decode64(\"TQ==TWFu\")", "writes 4 bytes and counts the two misplaced \"=\"");
+  n = Decode(host, fx, &ds, "", bytes, &errors);
+  host.Check(n == 0 && errors == 2 && ds.nErrorTotal == 4, "ZRK_Decode64 end of stream",
+             "counts the missing padding and keeps the running total");
+}
+
 // Many random streams through the DLL, encoded and decoded in random pieces.
 void CheckRoundTrips(Host& host, const Base64Exports& fx) {
   uint32_t seed = 12345;
@@ -138,5 +163,6 @@ void RunBase64HostChecks(Host& host) {
   if (fx.encode == nullptr || fx.decode == nullptr) return;
   CheckSingleCalls(host, fx);
   CheckStateTravelsInEax(host, fx);
+  CheckLinesAndErrors(host, fx);
   CheckRoundTrips(host, fx);
 }

@@ -19,6 +19,7 @@ struct ExportEntry {
 constexpr ExportEntry kExports[] = {
     {"ZRK_Decode64", 1},
     {"ZRK_Encode64", 2},
+    {"ZRK_Decompress", 4},
 };
 
 }  // namespace
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
   for (const ExportEntry& e : kExports) host.Export(e.name, e.ordinal);
 
   RunBase64HostChecks(host);
+  RunLz77HostChecks(host);
   RunHostileHostChecks(host);
 
   host.Check(FreeLibrary(dll) != 0, "kelp32.dll", "unloads");

@@ -1,0 +1,188 @@
+// The decoder: exact bytes and error counts of call sequences, the
+// end-of-stream error table, the record's reserved bytes, and the fast path
+// against the per-character path.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base64/base64.h"
+#include "base64/base64_char_class.h"
+#include "base64_streams.h"
+#include "tests/common/test_data.h"
+
+namespace kelp::test {
+namespace {
+
+struct DecodeStep {
+  std::string text;   // empty: the end-of-stream call
+  std::string bytes;  // what the call writes
+  int32_t errors;     // what the call stores through `errors`
+};
+
+struct DecodeCase {
+  const char* name;
+  std::vector<DecodeStep> steps;
+  int32_t total;  // nErrorTotal at the end
+};
+
+const std::vector<DecodeCase>& DecodeCases() {
+  static const std::vector<DecodeCase> cases = {
+      {"OneGroup", {{"TWFu", "Man", 0}, {"", "", 0}}, 0},
+      {"OnePad", {{"TWE=", "Ma", 0}, {"", "", 0}}, 0},
+      {"TwoPads", {{"TQ==", "M", 0}, {"", "", 0}}, 0},
+      {"OnePadMissing", {{"TQ=", "M", 0}, {"", "", 1}}, 1},
+      {"BothPadsMissing", {{"TQ", "M", 0}, {"", "", 2}}, 2},
+      {"LoneCharacter", {{"T", "", 0}, {"", "", 1}}, 1},
+      {"ThreeCharactersNoPad", {{"TWE", "Ma", 0}, {"", "", 1}}, 1},
+      {"SurplusPadAfterFullGroup", {{"TWFu=", "Man", 0}, {"", "", 1}}, 1},
+      {"ThreePads", {{"TQ===", "M", 0}, {"", "", 1}}, 1},
+      {"WhitespaceAnywhereAndGroupAcrossCalls",
+       {{"TW Fu\r\n\tYW", "Mana", 0}, {"Jj", "bc", 0}, {"", "", 0}},
+       0},
+      {"InvalidCharacter", {{"TW!Fu", "Man", 1}, {"", "", 0}}, 1},
+      {"HighByteIsInvalid", {{"TW\xFF" "Fu", "Man", 1}, {"", "", 0}}, 1},
+      {"NulIsInvalid", {{std::string("TW\0Fu", 5), "Man", 1}}, 1},
+      {"WhitespaceBetweenPadsKeepsTheirCount", {{"TQ=\r\n=", "M", 0}, {"", "", 0}}, 0},
+      // "=" only raises the pad count: data after it carries on in phase 2.
+      {"DataAfterPadding", {{"TQ==TWFu", "M\x04\xD6\x16", 2}, {"", "", 2}}, 4},
+      {"PadsAcrossCalls", {{"TQ=", "M", 0}, {"=", "", 0}, {"TWFu", "\x04\xD6\x16", 2}}, 2},
+      // The end-of-stream call leaves the record as it was.
+      {"SecondEndCountsAgain", {{"TWFuTQ", "ManM", 0}, {"", "", 2}, {"", "", 2}}, 4},
+      {"EndOnZeroedRecord", {{"", "", 0}}, 0},
+      {"OnlyJunk", {{"!!  ??", "", 4}, {"", "", 0}}, 4},
+  };
+  return cases;
+}
+
+class DecodeVectors : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeVectors, EachCallWritesItsBytesAndCountsItsErrors) {
+  Base64DecodeState state{};
+  const DecodeCase& c = GetParam();
+  for (size_t i = 0; i < c.steps.size(); ++i) {
+    const DecodeStep& step = c.steps[i];
+    int32_t errors = 0;
+    std::vector<uint8_t> bytes = DecodeCall(step.text.data(), step.text.size(), &state, &errors);
+    EXPECT_EQ(ToHex(bytes), ToHex(Bytes(step.bytes))) << "call " << i;
+    EXPECT_EQ(errors, step.errors) << "call " << i;
+  }
+  EXPECT_EQ(state.nErrorTotal, c.total);
+}
+
+INSTANTIATE_TEST_SUITE_P(Base64, DecodeVectors, ::testing::ValuesIn(DecodeCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Errors counted by the end-of-stream call, by the data characters of the
+// last group (the phase) and the "=" after them.
+struct EndCase {
+  const char* text;
+  int32_t endErrors;
+};
+
+TEST(Base64DecodeEnd, ErrorsByPhaseAndPadCount) {
+  const EndCase cases[] = {
+      {"", 0},         {"=", 1},        {"==", 2},        {"TWFu", 0},     {"TWFu===", 3},
+      {"T", 1},        {"T=", 2},       {"T==", 3},       {"T===", 4},
+      {"TQ", 2},       {"TQ=", 1},      {"TQ==", 0},      {"TQ===", 1},    {"TQ====", 2},
+      {"TWE", 1},      {"TWE=", 0},     {"TWE==", 1},     {"TWE===", 2},
+  };
+  for (const EndCase& c : cases) {
+    Base64DecodeState state{};
+    int32_t errors = 0;
+    DecodeCall(c.text, std::strlen(c.text), &state, &errors);
+    EXPECT_EQ(errors, 0) << c.text;
+    DecodeCall(nullptr, 0, &state, &errors);
+    EXPECT_EQ(errors, c.endErrors) << '"' << c.text << '"';
+    EXPECT_EQ(state.nErrorTotal, c.endErrors) << c.text;
+  }
+}
+
+TEST(Base64DecodeRecord, FieldsAfterACall) {
+  Base64DecodeState state{};
+  int32_t errors = 0;
+  DecodeCall("TWFuTQ=", 7, &state, &errors);
+  EXPECT_EQ(state.nPhase, 2);
+  EXPECT_EQ(state.nPadCount, 1);
+  EXPECT_EQ(state.chBits, 0x00);  // "Q" = 16: low four bits 0
+  DecodeCall("TWE", 3, &state, &errors);  // continues in phase 2
+  EXPECT_EQ(state.nPhase, 1);
+  EXPECT_EQ(state.nPadCount, 0);
+  EXPECT_EQ(errors, 1);
+}
+
+// Random faulty text, decoded with the reserved bytes marked: they come
+// back as they went in.
+TEST(Base64DecodeRecord, ReservedBytesAreLeftAlone) {
+  auto rng = SeededRng(5);
+  std::string text;
+  const char* alphabet = "AZaz09+/= \r\n!~\x80";
+  for (int i = 0; i < 2000; ++i) text += alphabet[rng() % 15];
+  for (uint8_t mark : {0x00, 0x3C, 0xFF}) {
+    Base64DecodeState state{};
+    state.reserved0[0] = mark;
+    state.reserved0[1] = static_cast<uint8_t>(mark ^ 0x11);
+    state.reserved1[0] = static_cast<uint8_t>(mark ^ 0x22);
+    state.reserved1[1] = static_cast<uint8_t>(mark ^ 0x33);
+    state.reserved1[2] = static_cast<uint8_t>(mark ^ 0x44);
+    DecodeStream(text, RandomSplit(rng, text.size(), 50), &state);
+    EXPECT_EQ(state.reserved0[0], mark);
+    EXPECT_EQ(state.reserved0[1], mark ^ 0x11);
+    EXPECT_EQ(state.reserved1[0], mark ^ 0x22);
+    EXPECT_EQ(state.reserved1[1], mark ^ 0x33);
+    EXPECT_EQ(state.reserved1[2], mark ^ 0x44);
+  }
+}
+
+TEST(Base64CharClass, EveryByteValue) {
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  for (int c = 0; c < 256; ++c) {
+    int16_t expected = base64::CharClassInvalid;
+    size_t at = alphabet.find(static_cast<char>(c));
+    if (c != 0 && at != std::string::npos) expected = static_cast<int16_t>(at);
+    if (c == '\t' || c == '\n' || c == '\r' || c == ' ') expected = base64::CharClassWhitespace;
+    if (c == '=') expected = base64::CharClassPad;
+    EXPECT_EQ(base64::Base64CharClass[c], expected) << "byte " << c;
+  }
+}
+
+// Calls of one character never take the four-character path, so they give
+// the per-character state machine's answer. Texts with a whitespace,
+// invalid or "=" byte at every position, and with runs of them, must
+// decode to the same bytes, errors and record in one call and in any split.
+TEST(Base64DecodeFastPath, AgreesWithOneCharacterCalls) {
+  auto rng = SeededRng(6);
+  std::vector<uint8_t> data = RandomBytes(rng, 120);
+  Base64EncodeState es{};
+  std::string clean = EncodeStream(data, {data.size()}, &es);
+  const char specials[] = {' ', '\r', '\n', '\t', '=', '!', '\x80', '\0', '-'};
+
+  std::vector<std::string> texts;
+  for (size_t at = 0; at <= 40; ++at) {
+    for (char s : specials) texts.push_back(clean.substr(0, at) + s + clean.substr(at));
+  }
+  for (int i = 0; i < 200; ++i) {
+    std::string t = clean;
+    for (int k = rng() % 12; k > 0; --k) {
+      size_t at = rng() % (t.size() + 1);
+      t.insert(at, std::string(1 + rng() % 3, specials[rng() % sizeof specials]));
+    }
+    texts.push_back(t);
+  }
+
+  for (const std::string& text : texts) {
+    Base64DecodeState slow{}, fast{}, split{};
+    DecodeResult bySlow = DecodeStream(text, std::vector<size_t>(text.size(), 1), &slow);
+    DecodeResult byFast = DecodeStream(text, {text.size()}, &fast);
+    DecodeResult bySplit = DecodeStream(text, RandomSplit(rng, text.size(), 9), &split);
+    ASSERT_EQ(ToHex(byFast.bytes), ToHex(bySlow.bytes)) << text;
+    ASSERT_EQ(byFast.errors, bySlow.errors) << text;
+    ASSERT_EQ(std::memcmp(&fast, &slow, sizeof slow), 0) << text;
+    ASSERT_EQ(ToHex(bySplit.bytes), ToHex(bySlow.bytes)) << text;
+    ASSERT_EQ(std::memcmp(&split, &slow, sizeof slow), 0) << text;
+  }
+}
+
+}  // namespace
+}  // namespace kelp::test

@@ -1,0 +1,225 @@
+// Decompress: the documented streams, each kind of corrupt match, and the
+// fast decoder against the literal reader on many random streams, with the
+// stream ending just before an unreadable page and a guarded tail on dst.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/common/test_data.h"
+#include "tests/lz77/guarded_buffer.h"
+#include "tests/lz77/literal_reader.h"
+#include "tests/lz77/token_writer.h"
+
+namespace {
+
+using kelp::test::FromHex;
+using kelp::test::Token;
+
+// A decoder that shows the window and cursor a call leaves behind.
+class Decoder : public CCompressLZ77 {
+ public:
+  int32_t BytePos() const { return nBytePos; }
+  int32_t BitPos() const { return nBitPos; }
+  int32_t WndSize() const { return nWndSize; }
+  const uint8_t* WndBase() const { return pWndBase; }
+};
+
+constexpr size_t kTail = 16;
+constexpr uint8_t kFill = 0xC5;
+
+struct Outcome {
+  int32_t result;
+  std::vector<uint8_t> dst;  // srclen bytes of output, then the tail
+};
+
+// Runs Decompress with the stream's last byte right before a guard page and
+// dst prefilled with kFill plus a tail, and checks the tail is untouched.
+Outcome DecodeGuarded(Decoder& d, const std::vector<uint8_t>& stream, int32_t srclen) {
+  kelp::test::GuardedBuffer src(stream.data(), stream.size());
+  Outcome o;
+  o.dst.assign(static_cast<size_t>(srclen > 0 ? srclen : 0) + kTail, kFill);
+  o.result = d.Decompress(o.dst.data(), srclen, src.data());
+  for (size_t k = o.dst.size() - kTail; k < o.dst.size(); ++k) {
+    EXPECT_EQ(o.dst[k], kFill) << "byte " << k << " past srclen " << srclen << " was written";
+  }
+  o.dst.resize(o.dst.size() - kTail);
+  return o;
+}
+
+TEST(Decompress, DocumentedStreams) {
+  struct Case {
+    const char* stream;
+    int32_t srclen;
+    std::string data;
+    int32_t endByte, endBit;
+  };
+  const Case cases[] = {
+      {"30 98 8C 78 72 00", 12, "abcabcabcabc", 5, 2},
+      {"30 98 8C 78 72 3F", 12, "abcabcabcabc", 5, 2},  // bits after the stream ignored
+      {"30 F8 80", 11, std::string(11, 'a'), 2, 1},
+      {"30 98 BA 00", 9, "ababababa", 3, 1},
+      {"30 98 66 9D 8D 00", 20, std::string(20, 'a'), 5, 4},
+      {"30 98 80", 1, "a", 1, 1},  // the second literal is never read
+      {"30 FF FF BF FF 00", 65536, std::string(65536, 'a'), 5, 1},
+  };
+  for (const Case& c : cases) {
+    Decoder d;
+    std::vector<uint8_t> stream = FromHex(c.stream);
+    // Only the bytes that hold the tokens' bits are readable.
+    stream.resize(static_cast<size_t>(c.endByte + (c.endBit != 0)));
+    Outcome o = DecodeGuarded(d, stream, c.srclen);
+    EXPECT_EQ(o.result, 1) << c.stream;
+    EXPECT_EQ(std::string(o.dst.begin(), o.dst.end()), c.data) << c.stream;
+    EXPECT_EQ(d.BytePos(), c.endByte) << c.stream;
+    EXPECT_EQ(d.BitPos(), c.endBit) << c.stream;
+    EXPECT_EQ(d.WndSize(), c.srclen);
+  }
+}
+
+// Lengths outside 1..65536 touch neither buffer; a null stream shows that
+// nothing is read from it.
+TEST(Decompress, LengthLimits) {
+  Decoder d;
+  for (int32_t srclen : {0, -5, INT32_MIN}) {
+    uint8_t dst[4] = {1, 2, 3, 4};
+    EXPECT_EQ(d.Decompress(dst, srclen, nullptr), 1) << srclen;
+    EXPECT_EQ(kelp::test::ToHex(dst, 4), "01 02 03 04");
+  }
+  for (int32_t srclen : {65537, INT32_MAX}) {
+    uint8_t dst[4] = {1, 2, 3, 4};
+    EXPECT_EQ(d.Decompress(dst, srclen, nullptr), 0) << srclen;
+    EXPECT_EQ(kelp::test::ToHex(dst, 4), "01 02 03 04");
+    EXPECT_EQ(d.WndBase(), dst);
+    EXPECT_EQ(d.WndSize(), 0);
+  }
+}
+
+// Each limit of a match token, broken once: the call returns 0, the bytes
+// before the token are the data, and no byte from the token on changes.
+TEST(Decompress, CorruptMatchesEndTheCallWithZero) {
+  struct Case {
+    const char* what;
+    const char* stream;  // only the bytes the reader may touch
+    int32_t srclen;
+    int32_t produced;
+  };
+  const Case cases[] = {
+      // A flag 1 first: no byte before the match.
+      {"match with nothing before it", "80", 5, 0},
+      // "a", then L = 3 at W = 1 with srclen = 3.
+      {"match past srclen", "30 E0", 3, 1},
+      // "abc", then L = 2 at off = 3 (two position bits, 11).
+      {"source at the bytes produced", "30 98 8C 76", 6, 3},
+      // "a", then a prefix of sixteen one-bits: L > 65536.
+      {"length prefix of 16 ones", "30 FF FF C0", 65536, 1},
+      // "a", then L = 65535 with srclen = 65535: one byte too long.
+      {"longest length, one byte short", "30 FF FF BF FF 00", 65535, 1},
+  };
+  for (const Case& c : cases) {
+    Decoder d;
+    Outcome o = DecodeGuarded(d, FromHex(c.stream), c.srclen);
+    EXPECT_EQ(o.result, 0) << c.what;
+    EXPECT_EQ(d.WndSize(), c.produced) << c.what;
+    for (size_t k = static_cast<size_t>(c.produced); k < o.dst.size(); ++k) {
+      ASSERT_EQ(o.dst[k], kFill) << c.what << ": byte " << k;
+    }
+  }
+}
+
+// A stream of srclen "a"s read whole, whatever its tokens, through the
+// literal reader and the fast one, compared field by field.
+void ExpectSameAsModel(const std::vector<uint8_t>& stream, int32_t srclen, const char* what,
+                       int round) {
+  kelp::test::LiteralReader model;
+  std::vector<uint8_t> want(static_cast<size_t>(srclen) + kTail, kFill);
+  const kelp::test::LiteralReadResult m = model.Read(want.data(), srclen, stream.data());
+  want.resize(static_cast<size_t>(srclen));
+  ASSERT_LE(m.bytesRead, static_cast<int32_t>(stream.size()));
+  ASSERT_LE(m.bytesRead, Lz77MaxStreamRead(srclen));
+
+  // The fast decoder may read exactly the bytes the model read, no more.
+  std::vector<uint8_t> readable(stream.begin(), stream.begin() + m.bytesRead);
+  Decoder d;
+  Outcome o = DecodeGuarded(d, readable, srclen);
+  ASSERT_EQ(o.result, m.result) << what << " round " << round;
+  ASSERT_EQ(o.dst, want) << what << " round " << round;
+  ASSERT_EQ(d.WndSize(), m.produced) << what << " round " << round;
+  ASSERT_EQ(d.BytePos(), m.bytePos) << what << " round " << round;
+  ASSERT_EQ(d.BitPos(), m.bitPos) << what << " round " << round;
+}
+
+TEST(Decompress, StreamsWrittenWithPutCodeReadBack) {
+  auto rng = kelp::test::SeededRng(51);
+  kelp::test::TokenWriter w;
+  std::vector<uint8_t> stream, data;
+  for (int round = 0; round < 600; ++round) {
+    const auto srclen = static_cast<int32_t>(1 + rng() % (round < 500 ? 300 : 65536));
+    const double share = static_cast<double>(rng() % 101) / 100.0;
+    const int32_t maxLen = round % 3 == 0 ? 65536 : 40;
+    const std::vector<Token> tokens = kelp::test::RandomTokens(rng, srclen, share, maxLen, 4);
+    w.Write(tokens, stream, data, static_cast<uint8_t>(rng()));
+    ASSERT_EQ(data.size(), static_cast<size_t>(srclen));
+    ASSERT_LE(static_cast<int32_t>(stream.size()), Lz77MaxStreamRead(srclen));
+
+    Decoder d;
+    Outcome o = DecodeGuarded(d, stream, srclen);
+    ASSERT_EQ(o.result, 1) << "round " << round;
+    ASSERT_EQ(o.dst, data) << "round " << round;
+    ASSERT_EQ(d.BytePos(), w.BytePos());
+    ASSERT_EQ(d.BitPos(), w.BitPos());
+    ExpectSameAsModel(stream, srclen, "well-formed", round);
+  }
+}
+
+// Random bytes, and well-formed streams with a few bits flipped: whatever
+// comes out (success or 0, and where), it is what the literal reader gives.
+TEST(Decompress, AgreesWithLiteralReaderOnCorruptStreams) {
+  auto rng = kelp::test::SeededRng(52);
+  kelp::test::TokenWriter w;
+  std::vector<uint8_t> stream, data;
+  int zeros = 0, ones = 0;
+  for (int round = 0; round < 4000; ++round) {
+    const auto srclen = static_cast<int32_t>(1 + rng() % (round % 10 == 0 ? 65536 : 200));
+    if (round % 2 == 0) {
+      // Random bytes, often starting with a literal, some heavy in one-bits.
+      stream = kelp::test::RandomBytes(rng, static_cast<size_t>(Lz77MaxStreamRead(srclen)));
+      if (round % 4 == 0) stream[0] &= 0x7F;
+      if (round % 8 == 2) {
+        for (auto& b : stream) b = static_cast<uint8_t>(b | rng());
+      }
+    } else {
+      w.Write(kelp::test::RandomTokens(rng, srclen, 0.6, 64, 3), stream, data);
+      for (int flips = 1 + static_cast<int>(rng() % 3); flips > 0; --flips) {
+        stream[rng() % stream.size()] ^= static_cast<uint8_t>(1u << (rng() % 8));
+      }
+      stream.resize(static_cast<size_t>(Lz77MaxStreamRead(srclen)), 0);
+    }
+    ExpectSameAsModel(stream, srclen, round % 2 == 0 ? "random bytes" : "flipped bits", round);
+    kelp::test::LiteralReader model;
+    std::vector<uint8_t> out(static_cast<size_t>(srclen));
+    (model.Read(out.data(), srclen, stream.data()).result == 0 ? zeros : ones)++;
+  }
+  // Both outcomes were exercised.
+  EXPECT_GT(zeros, 100);
+  EXPECT_GT(ones, 100);
+}
+
+// A run of 0xFF bytes after a literal is a prefix of 16 ones at most: the
+// reader stops there instead of counting on through the run. "a" is bits
+// 0..8, the flag bit 9, the sixteen ones bits 10..25: bytes 0..3 only.
+TEST(Decompress, RunOfOnesIsReadOnlyToSixteen) {
+  std::vector<uint8_t> stream = FromHex("30");
+  stream.resize(4096, 0xFF);
+  kelp::test::LiteralReader model;
+  uint8_t out[8];
+  EXPECT_EQ(model.Read(out, 8, stream.data()).bytesRead, 4);
+  stream.resize(4);
+  Decoder d;
+  Outcome o = DecodeGuarded(d, stream, 65536);
+  EXPECT_EQ(o.result, 0);
+  EXPECT_EQ(d.BytePos() * 8 + d.BitPos(), 26);
+  EXPECT_EQ(o.dst[0], 'a');
+}
+
+}  // namespace

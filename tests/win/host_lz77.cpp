@@ -1,0 +1,155 @@
+// ZRK_Decompress called as a host calls it, and the module's codec object
+// across repeated loads and unloads of the DLL.
+#include <windows.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host.h"
+
+namespace {
+
+constexpr int kDecompressStackBytes = 12;
+constexpr uint8_t kFill = 0xC5;
+constexpr size_t kTail = 16;
+
+std::vector<uint8_t> Hex(const char* hex) {
+  std::vector<uint8_t> out;
+  for (const char* p = hex; p[0] && p[1]; p += p[2] ? 3 : 2) {
+    out.push_back(static_cast<uint8_t>(std::stoi(std::string(p, 2), nullptr, 16)));
+    if (!p[2]) break;
+  }
+  return out;
+}
+
+struct Decoded {
+  int32_t result;
+  std::vector<uint8_t> dst;  // max(len, 0) bytes, then kTail guard bytes
+  bool tailKept;
+};
+
+// Calls through Host::Call (every stack alignment, ESP and registers
+// checked) with dst prefilled, and reports whether the guard tail survived.
+Decoded Decompress(Host& host, const void* fn, const std::string& what,
+                   const std::vector<uint8_t>& stream, int32_t len) {
+  Decoded d;
+  d.dst.assign(static_cast<size_t>(len > 0 && len <= 65536 ? len : 0) + kTail, kFill);
+  d.result = static_cast<int32_t>(host.Call(
+      what.c_str(), fn, kDecompressStackBytes, 0,
+      {Word(d.dst.data()), static_cast<uint32_t>(len), Word(stream.data())},
+      [&] { std::fill(d.dst.begin(), d.dst.end(), kFill); }));
+  d.tailKept = true;
+  for (size_t k = d.dst.size() - kTail; k < d.dst.size(); ++k) d.tailKept &= d.dst[k] == kFill;
+  d.dst.resize(d.dst.size() - kTail);
+  return d;
+}
+
+void CheckStreams(Host& host, const void* fn) {
+  struct Case {
+    const char* stream;
+    int32_t len;
+    std::string data;
+  };
+  const Case cases[] = {
+      {"30 98 8C 78 72 00", 12, "abcabcabcabc"},
+      {"30 98 8C 78 72 2A", 12, "abcabcabcabc"},
+      {"30 F8 80", 11, std::string(11, 'a')},
+      {"30 98 BA 00", 9, "ababababa"},
+      {"30 98 80", 1, "a"},
+      {"30 FF FF BF FF 00", 65536, std::string(65536, 'a')},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string("ZRK_Decompress(") + c.stream + ", " +
+                             std::to_string(c.len) + ")";
+    Decoded d = Decompress(host, fn, what, Hex(c.stream), c.len);
+    host.Check(d.result == 1, what, "returns 1");
+    host.Check(std::string(d.dst.begin(), d.dst.end()) == c.data, what, "writes the data");
+    host.Check(d.tailKept, what, "writes nothing after len bytes");
+  }
+
+  for (int32_t len : {0, -5}) {
+    const std::string what = "ZRK_Decompress(len " + std::to_string(len) + ")";
+    std::vector<uint8_t> guard(kTail, kFill);
+    const uint32_t r = host.Call(what.c_str(), fn, kDecompressStackBytes, 0,
+                                 {Word(guard.data()), static_cast<uint32_t>(len), 0u});
+    host.Check(r == 1 && guard == std::vector<uint8_t>(kTail, kFill), what,
+               "returns 1 and touches nothing (a null stream is not read)");
+  }
+  {
+    std::vector<uint8_t> guard(kTail, kFill);
+    const uint32_t r = host.Call("ZRK_Decompress(len 65537)", fn, kDecompressStackBytes, 0,
+                                 {Word(guard.data()), 65537u, 0u});
+    host.Check(r == 0 && guard == std::vector<uint8_t>(kTail, kFill), "ZRK_Decompress(len 65537)",
+               "returns 0 and touches nothing");
+  }
+  {
+    // "abc" then a match whose source (3) is at the bytes produced.
+    Decoded d = Decompress(host, fn, "ZRK_Decompress(corrupt)", Hex("30 98 8C 76"), 6);
+    host.Check(d.result == 0, "ZRK_Decompress(corrupt)", "returns 0");
+    host.Check(std::memcmp(d.dst.data(), "abc", 3) == 0 && d.dst[3] == kFill && d.dst[5] == kFill &&
+                   d.tailKept,
+               "ZRK_Decompress(corrupt)", "keeps the bytes before the bad match and nothing else");
+  }
+}
+
+// Private address space in use (reserved or committed): a node pool that
+// is not given back at unload keeps its 384 KiB.
+uint64_t PrivateAddressSpace() {
+  uint64_t total = 0;
+  MEMORY_BASIC_INFORMATION info;
+  for (const char* p = nullptr; VirtualQuery(p, &info, sizeof info) == sizeof info;) {
+    if (info.State != MEM_FREE && info.Type == MEM_PRIVATE) total += info.RegionSize;
+    const char* next = static_cast<const char*>(info.BaseAddress) + info.RegionSize;
+    if (next <= p) break;
+    p = next;
+  }
+  return total;
+}
+
+// A copy of the DLL under another name is a module of its own: loading it
+// builds its g_Codec (the 384 KiB node pool), unloading it destroys it.
+// Each round must work, and many rounds must not keep a pool each.
+void CheckReloads(Host& host) {
+  char path[MAX_PATH];
+  DWORD n = GetModuleFileNameA(host.Dll(), path, MAX_PATH);
+  if (!host.Check(n > 0 && n < MAX_PATH, "kelp32.dll", "has a file name")) return;
+  std::string copy(path);
+  copy = copy.substr(0, copy.find_last_of("\\/") + 1) + "kelp32_reload.dll";
+  if (!host.Check(CopyFileA(path, copy.c_str(), FALSE) != 0, "kelp32.dll", "can be copied")) return;
+
+  const std::vector<uint8_t> stream = Hex("30 98 8C 78 72 00");
+  bool allLoaded = true, allWorked = true, allUnloaded = true;
+  uint64_t before = 0;
+  constexpr int kRounds = 40;
+  for (int round = 0; round < kRounds; ++round) {
+    if (round == 4) before = PrivateAddressSpace();  // after the heap has settled
+    HMODULE m = LoadLibraryA(copy.c_str());
+    allLoaded &= m != nullptr;
+    if (m == nullptr) break;
+    const void* fn = reinterpret_cast<const void*>(GetProcAddress(m, "ZRK_Decompress"));
+    uint8_t out[12] = {};
+    allWorked &= fn != nullptr &&
+                 HostCall(fn, 0, {Word(out), 12u, Word(stream.data())}).eax == 1 &&
+                 std::memcmp(out, "abcabcabcabc", 12) == 0;
+    allUnloaded &= FreeLibrary(m) != 0 && GetModuleHandleA("kelp32_reload.dll") == nullptr;
+  }
+  const uint64_t after = PrivateAddressSpace();
+  host.Check(allLoaded, "kelp32.dll loaded again", "loads every time");
+  host.Check(allWorked, "kelp32.dll loaded again", "decompresses on every load");
+  host.Check(allUnloaded, "kelp32.dll loaded again", "unloads every time");
+  // 36 leaked pools would be 13.5 MiB.
+  host.Check(after < before + (4u << 20), "kelp32.dll loaded again",
+             "frees its node pool at every unload");
+  DeleteFileA(copy.c_str());
+}
+
+}  // namespace
+
+void RunLz77HostChecks(Host& host) {
+  const void* decompress = host.Export("ZRK_Decompress", 4);
+  if (decompress == nullptr) return;
+  CheckStreams(host, decompress);
+  CheckReloads(host);
+}
