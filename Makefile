@@ -26,15 +26,17 @@ $(WIN32)/build.ninja:
 	cmake -S . -B $(WIN32) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake
 
+# Warnings are held to -Werror by the release builds; GCC 12 raises false
+# stringop warnings under sanitizer instrumentation, so these builds only warn.
 # The native suites again under AddressSanitizer and UndefinedBehaviorSanitizer,
 # and the concurrency tests under ThreadSanitizer; any finding stops the run.
 $(ASAN)/build.ninja:
 	cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DKELP_SANITIZE=address,undefined -DKELP_BUILD_BENCH=OFF
+	  -DKELP_SANITIZE=address,undefined -DKELP_BUILD_BENCH=OFF -DKELP_WERROR=OFF
 
 $(TSAN)/build.ninja:
 	cmake -S . -B $(TSAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DKELP_SANITIZE=thread -DKELP_BUILD_BENCH=OFF
+	  -DKELP_SANITIZE=thread -DKELP_BUILD_BENCH=OFF -DKELP_WERROR=OFF
 
 # libFuzzer targets, built with clang.
 $(FUZZ)/build.ninja:

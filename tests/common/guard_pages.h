@@ -32,6 +32,10 @@ class GuardedBuffer {
       throw std::bad_alloc();
     }
   }
+  // A copy of `size` bytes that ends at the guard page.
+  GuardedBuffer(const uint8_t* bytes, size_t size) : GuardedBuffer(size) {
+    if (size != 0) std::memcpy(data(), bytes, size);
+  }
   ~GuardedBuffer() { munmap(base_, mapped_); }
   GuardedBuffer(const GuardedBuffer&) = delete;
   GuardedBuffer& operator=(const GuardedBuffer&) = delete;

@@ -62,10 +62,7 @@ class Host {
 
 // One group of host checks per codec.
 void RunBase64HostChecks(Host& host);
-<<<<<<< HEAD
-void RunHostileHostChecks(Host& host);
-=======
 void RunLz77HostChecks(Host& host);
->>>>>>> main
+void RunHostileHostChecks(Host& host);
 
 #endif  // KELP_TESTS_WIN_HOST_H
