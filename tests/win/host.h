@@ -64,5 +64,6 @@ class Host {
 void RunBase64HostChecks(Host& host);
 void RunLz77HostChecks(Host& host);
 void RunDesHostChecks(Host& host);
+void RunHostileHostChecks(Host& host);
 
 #endif  // KELP_TESTS_WIN_HOST_H

@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
   RunBase64HostChecks(host);
   RunLz77HostChecks(host);
   RunDesHostChecks(host);
+  RunHostileHostChecks(host);
 
   host.Check(FreeLibrary(dll) != 0, "kelp32.dll", "unloads");
   std::printf("%d passed, %d failed\n", host.Passed(), host.Failed());
