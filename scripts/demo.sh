@@ -9,7 +9,7 @@ kelp=$top/$native/cli/kelp
 export WINEPREFIX=$top/$win32/wineprefix
 
 echo "== kelp32.dll under Wine: examples/demo_host.cpp on examples/sample.txt"
-(cd "$top/$win32/examples" && "$top/scripts/wine-run.sh" kelp_demo_host.exe "$sample")
+(cd "$top/$win32/bin" && "$top/scripts/wine-run.sh" kelp_demo_host.exe "$sample")
 
 echo
 echo "== the native kelp tool on the same sample"
