@@ -5,9 +5,14 @@
 
 NATIVE := build/native
 WIN32  := build/win32
+ASAN   := build/asan
+TSAN   := build/tsan
+FUZZ   := build/fuzz
+FUZZ_SECONDS ?= 20
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build native win32 demo test test-native test-win32 bench fresh-check clean
+.PHONY: all deps build native win32 demo test test-native test-win32 test-asan test-tsan \
+	fuzz-build fuzz-smoke fuzz-long bench fresh-check clean
 
 all: build
 
@@ -20,6 +25,23 @@ $(NATIVE)/build.ninja:
 $(WIN32)/build.ninja:
 	cmake -S . -B $(WIN32) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake
+
+# Warnings are held to -Werror by the release builds; GCC 12 raises false
+# stringop warnings under sanitizer instrumentation, so these builds only warn.
+# The native suites again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# and the concurrency tests under ThreadSanitizer; any finding stops the run.
+$(ASAN)/build.ninja:
+	cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DKELP_SANITIZE=address,undefined -DKELP_BUILD_BENCH=OFF -DKELP_WERROR=OFF
+
+$(TSAN)/build.ninja:
+	cmake -S . -B $(TSAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DKELP_SANITIZE=thread -DKELP_BUILD_BENCH=OFF -DKELP_WERROR=OFF
+
+# libFuzzer targets, built with clang.
+$(FUZZ)/build.ninja:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DKELP_BUILD_FUZZ=ON -DKELP_SANITIZE=address,undefined
 
 native: deps $(NATIVE)/build.ninja
 	cmake --build $(NATIVE) -j $(JOBS)
@@ -38,7 +60,28 @@ test-native: native
 test-win32: win32
 	cd $(WIN32) && ctest --output-on-failure -j $(JOBS)
 
-test: test-native test-win32
+test-asan: deps $(ASAN)/build.ninja
+	cmake --build $(ASAN) -j $(JOBS)
+	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+
+test-tsan: deps $(TSAN)/build.ninja
+	cmake --build $(TSAN) -j $(JOBS) --target kelp_concurrency_tests kelp_des_tests kelp_lz77_tests
+	for t in concurrency/kelp_concurrency_tests des/kelp_des_tests lz77/kelp_lz77_tests; do \
+	  TSAN_OPTIONS=halt_on_error=1 $(TSAN)/tests/$$t --gtest_filter='*Thread*:Concurrency.*' || exit 1; \
+	done
+
+fuzz-build: deps $(FUZZ)/build.ninja
+	cmake --build $(FUZZ) -j $(JOBS)
+
+# A short run of every fuzz target (part of the tests); fuzz-long runs longer.
+fuzz-smoke: fuzz-build
+	@bash scripts/fuzz.sh $(FUZZ) $(FUZZ_SECONDS)
+
+fuzz-long: fuzz-build
+	@bash scripts/fuzz.sh $(FUZZ) 600
+
+test: test-native test-win32 test-asan test-tsan fuzz-smoke
 
 bench: native
 	@bash scripts/bench.sh $(NATIVE)

@@ -10,6 +10,7 @@ namespace kelp::cli {
 
 void AddBase64Commands(CLI::App& app, int* status);
 void AddLzCommands(CLI::App& app, int* status);
+void AddDesCommands(CLI::App& app, int* status);
 
 }  // namespace kelp::cli
 

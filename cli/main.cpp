@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
   int status = kExitOk;
   AddBase64Commands(app, &status);
   AddLzCommands(app, &status);
+  AddDesCommands(app, &status);
 
   try {
     app.parse(argc, argv);

@@ -2,6 +2,7 @@
 // each codec did. Run it under Wine: wine kelp_demo_host.exe FILE
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -71,6 +72,41 @@ void DemoLz77(HMODULE dll, const std::vector<uint8_t>& data) {
               ok == 1 && back == data ? "identical to the input" : "DIFFERENT from the input");
 }
 
+void PrintHex(const char* label, const uint8_t* p, size_t n) {
+  std::printf("%s", label);
+  for (size_t i = 0; i < n; ++i) std::printf("%02X", p[i]);
+  std::printf("\n");
+}
+
+// DES on the first 8 bytes of the sample under the key 13 34 57 79 9B BC DF
+// F1; scripts/demo.sh has the native tool encrypt the same block.
+void DemoDes(HMODULE dll, const std::vector<uint8_t>& data) {
+  // Through void (*)(), the generic function pointer, to the export's type.
+  auto proc = [dll](const char* name) {
+    return reinterpret_cast<void (*)()>(GetProcAddress(dll, name));
+  };
+  auto setKey = reinterpret_cast<Kelp32DesKeyFn>(proc("ZRK_Des_ky"));
+  auto encrypt = reinterpret_cast<Kelp32DesBlockFn>(proc("ZRK_Des_ec"));
+  auto decrypt = reinterpret_cast<Kelp32DesBlockFn>(proc("ZRK_Des_dc"));
+  if (setKey == nullptr || encrypt == nullptr || decrypt == nullptr || data.size() < 8) return;
+
+  const DesBlock key = {{0x13, 0x34, 0x57, 0x79, 0x9B, 0xBC, 0xDF, 0xF1}};
+  DesBlock plain;
+  std::copy(data.begin(), data.begin() + 8, plain.chBytes);
+  DesKeySchedule schedule;
+  setKey(key, &schedule);
+  DesBlock cipher, back;
+  encrypt(plain, &cipher, &schedule);
+  decrypt(cipher, &back, &schedule);
+  PrintHex("des: key        ", key.chBytes, 8);
+  PrintHex("des: plaintext  ", plain.chBytes, 8);
+  PrintHex("des: ciphertext ", cipher.chBytes, 8);
+  PrintHex("des: decrypted  ", back.chBytes, 8);
+  std::printf("des: decrypted block %s\n",
+              std::equal(plain.chBytes, plain.chBytes + 8, back.chBytes) ? "is the plaintext"
+                                                                           : "DIFFERS");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -87,6 +123,7 @@ int main(int argc, char** argv) {
   std::printf("kelp32.dll loaded; %s: %zu bytes\n", argv[1], data.size());
   DemoBase64(dll, data);
   DemoLz77(dll, data);
+  DemoDes(dll, data);
   FreeLibrary(dll);
   return 0;
 }

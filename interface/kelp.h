@@ -9,6 +9,7 @@
 #define KELP_INTERFACE_KELP_H
 
 #include "base64/base64.h"
+#include "des/des.h"
 #include "lz77/compress_lz77.h"
 
 #endif  // KELP_INTERFACE_KELP_H

@@ -14,12 +14,21 @@
 //                                 or len <= 0, -1 for len > 65536
 //   4        ZRK_Decompress  12   (dst, len, src): 1 when done or len <= 0,
 //                                 0 for len > 65536 or a corrupt stream
+//   5        ZRK_Des_ky      12   (key by value: 2 words, schedule)
+//   6        ZRK_Des_ec      16   (block by value: 2 words, out, schedule) -> out
+//   7        ZRK_Des_dc      16   (block by value: 2 words, out, schedule) -> out
+//
+// A DesBlock by value is two stack words: the first holds bytes 0-3 as they
+// lie in memory, the second bytes 4-7 (0x33221100, 0x77665544 is the block
+// 00 11 22 33 44 55 66 77). The DES exports are plain stdcall functions:
+// call them through the pointer types below.
 #ifndef KELP_INTERFACE_KELP32_H
 #define KELP_INTERFACE_KELP32_H
 
 #include <cstdint>
 
 #include "base64/base64.h"
+#include "des/des.h"
 
 #if defined(_WIN32) && defined(__i386__) && defined(__GNUC__)
 
@@ -68,6 +77,11 @@ inline int32_t Kelp32Decode64(const void* zrkDecode64, Base64DecodeState* state,
                             static_cast<uint32_t>(reinterpret_cast<uintptr_t>(errors))};
   return Kelp32CallWithEax(zrkDecode64, state, args, 4);
 }
+
+// ZRK_Des_ky, and ZRK_Des_ec / ZRK_Des_dc (which return `out`).
+typedef void(__stdcall* Kelp32DesKeyFn)(DesBlock key, DesKeySchedule* schedule);
+typedef DesBlock*(__stdcall* Kelp32DesBlockFn)(DesBlock block, DesBlock* out,
+                                               const DesKeySchedule* schedule);
 
 #endif  // _WIN32 && __i386__ && __GNUC__
 

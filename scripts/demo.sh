@@ -9,7 +9,7 @@ kelp=$top/$native/cli/kelp
 export WINEPREFIX=$top/$win32/wineprefix
 
 echo "== kelp32.dll under Wine: examples/demo_host.cpp on examples/sample.txt"
-(cd "$top/$win32/examples" && "$top/scripts/wine-run.sh" kelp_demo_host.exe "$sample")
+(cd "$top/$win32/bin" && "$top/scripts/wine-run.sh" kelp_demo_host.exe "$sample")
 
 echo
 echo "== the native kelp tool on the same sample"
@@ -25,3 +25,5 @@ size=$(wc -c <"$sample")
 echo "kelp lz compress: $size bytes -> $(wc -c <"$work/sample.lz")-byte stream (the length $size is kept beside it)"
 "$kelp" lz decompress --length "$size" "$work/sample.lz" -o "$work/sample.lzback"
 cmp -s "$sample" "$work/sample.lzback" && echo "kelp lz decompress --length $size: identical to the sample"
+block=$(head -c 8 "$sample" | od -An -tx1 | tr -d ' \n' | tr 'a-f' 'A-F')
+echo "kelp des encrypt --key 133457799BBCDFF1 $block: $("$kelp" des encrypt --key 133457799BBCDFF1 "$block")"

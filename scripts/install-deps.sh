@@ -10,7 +10,6 @@ packages=(
   libgtest-dev libbenchmark-dev libcli11-dev
   libssl-dev openssl zlib1g-dev liblz4-dev
   clang libclang-rt-14-dev
-  xvfb
 )
 
 sudo_cmd=()

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/common/test_data.h"
-#include "tests/lz77/guarded_buffer.h"
+#include "tests/common/guard_pages.h"
 #include "tests/lz77/literal_reader.h"
 #include "tests/lz77/token_writer.h"
 

@@ -10,7 +10,10 @@ objdump=$1 dll=$2
 expected="1:ZRK_Decode64
 2:ZRK_Encode64
 3:ZRK_Compress
-4:ZRK_Decompress"
+4:ZRK_Decompress
+5:ZRK_Des_ky
+6:ZRK_Des_ec
+7:ZRK_Des_dc"
 
 fail=0
 check() { if eval "$1"; then echo "ok: $2"; else echo "FAILED: $2"; fail=1; fi; }

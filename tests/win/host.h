@@ -63,5 +63,7 @@ class Host {
 // One group of host checks per codec.
 void RunBase64HostChecks(Host& host);
 void RunLz77HostChecks(Host& host);
+void RunDesHostChecks(Host& host);
+void RunHostileHostChecks(Host& host);
 
 #endif  // KELP_TESTS_WIN_HOST_H

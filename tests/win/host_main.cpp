@@ -21,6 +21,9 @@ constexpr ExportEntry kExports[] = {
     {"ZRK_Encode64", 2},
     {"ZRK_Compress", 3},
     {"ZRK_Decompress", 4},
+    {"ZRK_Des_ky", 5},
+    {"ZRK_Des_ec", 6},
+    {"ZRK_Des_dc", 7},
 };
 
 }  // namespace
@@ -57,6 +60,8 @@ int main(int argc, char** argv) {
 
   RunBase64HostChecks(host);
   RunLz77HostChecks(host);
+  RunDesHostChecks(host);
+  RunHostileHostChecks(host);
 
   host.Check(FreeLibrary(dll) != 0, "kelp32.dll", "unloads");
   std::printf("%d passed, %d failed\n", host.Passed(), host.Failed());

@@ -1,0 +1,89 @@
+// DesSetKey: PC-1 by seven swap steps, then per round two 28-bit rotations
+// and eight lookups that apply PC-2 and place the bits in the round-key
+// layout at once.
+#include <cstdint>
+
+#include "des/des.h"
+#include "des/des_tables.h"
+#include "des/des_words.h"
+
+namespace {
+
+using des_detail::LoadLe32;
+using des_detail::StoreLe32;
+
+// Exchanges the bits of (x >> s) and y selected by mask; x and y may be the
+// same word.
+inline void SwapStep(uint32_t& x, uint32_t& y, int s, uint32_t mask) {
+  const uint32_t m = ((x >> s) ^ y) & mask;
+  y ^= m;
+  x ^= m << s;
+}
+
+// C (or D) with bit i at word bit i-1 -> the OR of the four lookups of its
+// half. Each index gathers the six bits that des_detail::kKeyTableFeeds
+// names for its table; bits 28-31 of the word are never read.
+constexpr uint32_t LookupC(uint32_t c) {
+  const auto& k = DesKeyTables;
+  return k[0][c & 0x3f] |                                                         // C1-C6
+         k[1][(c >> 9) & 0x3f] |                                                  // C10-C15
+         k[2][((c >> 16) & 0x1d) | ((c >> 22) & 0x02) | ((c >> 17) & 0x20)] |     // C17,C24,C19-21,C23
+         k[3][((c >> 15) & 0x01) | ((c >> 24) & 0x0e) | ((c >> 2) & 0x30)];       // C16,C26-28,C7,C8
+}
+
+constexpr uint32_t LookupD(uint32_t d) {
+  const auto& k = DesKeyTables;
+  return k[4][d & 0x3f] |                                                         // D1-D6
+         k[5][((d >> 8) & 0x3d) | ((d >> 14) & 0x02)] |                           // D9,D16,D11-14
+         k[6][(d >> 16) & 0x3f] |                                                 // D17-D22
+         k[7][((d >> 24) & 0x0d) | ((d >> 6) & 0x02) | ((d >> 18) & 0x30)];       // D25,D8,D27,D28,D23,D24
+}
+
+// The index extraction agrees with the tables' feeds: each single bit of C
+// or D lands where PC-2 sends it, and the unused top bits go nowhere.
+constexpr bool LookupsFollowPC2() {
+  for (int i = 1; i <= 28; ++i) {
+    const uint32_t w = uint32_t{1} << (i - 1);
+    if (LookupC(w) != des_detail::KeyBitContribution(0, i)) return false;
+    if (LookupD(w) != des_detail::KeyBitContribution(1, i)) return false;
+  }
+  return LookupC(0xf0000000u) == 0 && LookupD(0xf0000000u) == 0;
+}
+static_assert(LookupsFollowPC2());
+
+}  // namespace
+
+extern "C" void DesSetKey(const DesBlock* key, DesKeySchedule* schedule) {
+  uint32_t w0 = LoadLe32(key->chBytes);
+  uint32_t w1 = LoadLe32(key->chBytes + 4);
+
+  // Permuted choice 1: afterwards C bit i is bit i-1 of w0 and D bit i bit
+  // i-1 of w1; bits 28-31 hold the parity bits.
+  SwapStep(w1, w0, 4, 0x0f0f0f0fu);
+  SwapStep(w0, w1, 4, 0x01010101u);
+  SwapStep(w0, w0, 9, 0x00550055u);
+  SwapStep(w1, w1, 9, 0x00550055u);
+  SwapStep(w0, w0, 18, 0x00003333u);
+  SwapStep(w1, w1, 18, 0x00003333u);
+  SwapStep(w1, w1, 16, 0x000000ffu);
+
+  // Unrolled, the shift flags are constants and the test disappears.
+#pragma GCC unroll 16
+  for (int n = 0; n < 16; ++n) {
+    w0 &= 0x0fffffffu;
+    w1 &= 0x0fffffffu;
+    // A right rotation within 28 bits is the standard's left rotation.
+    if (DesShiftFlags[n] != 0) {
+      w0 = (w0 >> 2) | (w0 << 26);
+      w1 = (w1 >> 2) | (w1 << 26);
+    } else {
+      w0 = (w0 >> 1) | (w0 << 27);
+      w1 = (w1 >> 1) | (w1 << 27);
+    }
+    const uint32_t s = LookupC(w0);  // groups 1, 3, 2, 4 from the low byte up
+    const uint32_t t = LookupD(w1);  // groups 5, 7, 6, 8
+    uint8_t* rk = schedule->rounds[n].chGroups;
+    StoreLe32(rk, (s & 0x0000ffffu) | (t << 16));      // groups 1, 3, 5, 7
+    StoreLe32(rk + 4, (s >> 16) | (t & 0xffff0000u));  // groups 2, 4, 6, 8
+  }
+}

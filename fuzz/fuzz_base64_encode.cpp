@@ -1,0 +1,70 @@
+// The Base64 encoder on arbitrary bytes split at arbitrary points: the same
+// text as one call, within each call's bound of 2 * len + 6 characters, and
+// decoding the text gives the input back with zero errors.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base64/base64.h"
+
+namespace {
+
+void EncodePiece(Base64EncodeState& state, const uint8_t* src, size_t len, std::string& text) {
+  size_t bound = 2 * len + 6;
+  char* dst = static_cast<char*>(std::malloc(bound));
+  std::vector<uint8_t> copy(src, src + len);  // exactly len bytes on the heap
+  int32_t n = Base64Encode(copy.data(), static_cast<int32_t>(len), dst, &state);
+  if (n < 0 || static_cast<size_t>(n) > bound) std::abort();
+  text.append(dst, static_cast<size_t>(n));
+  std::free(dst);
+}
+
+std::string EncodeInPieces(const uint8_t* src, size_t len, const uint8_t* cuts, size_t ncuts) {
+  std::string text;
+  Base64EncodeState state{};
+  size_t at = 0;
+  for (size_t c = 0; c < ncuts && at < len; ++c) {
+    size_t piece = cuts[c] % (len - at + 1);
+    if (piece == 0) continue;
+    EncodePiece(state, src + at, piece, text);
+    at += piece;
+  }
+  if (at < len) EncodePiece(state, src + at, len - at, text);
+  char tail[6];
+  int32_t n = Base64Encode(nullptr, 0, tail, &state);
+  if (n != 0 && n != 4 && n != 6) std::abort();
+  text.append(tail, static_cast<size_t>(n));
+  return text;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  size_t ncuts = data[0] % 16;
+  if (size < 1 + ncuts) return 0;
+  const uint8_t* cuts = data + 1;
+  const uint8_t* src = data + 1 + ncuts;
+  size_t len = size - 1 - ncuts;
+
+  std::string whole = EncodeInPieces(src, len, nullptr, 0);
+  std::string split = EncodeInPieces(src, len, cuts, ncuts);
+  if (whole != split) std::abort();
+
+  size_t groups = (len + 2) / 3;
+  size_t expected = len == 0 ? 0 : 4 * groups + 2 * ((groups - 1) / 17);
+  if (whole.size() != expected) std::abort();
+
+  Base64DecodeState state{};
+  std::vector<uint8_t> back((3 * whole.size() + 3) / 4 + 1);
+  int32_t errors = -1, endErrors = -1;
+  int32_t n = Base64Decode(whole.data(), static_cast<int32_t>(whole.size()), back.data(), &state, &errors);
+  Base64Decode(nullptr, 0, back.data() + n, &state, &endErrors);
+  if (static_cast<size_t>(n) != len || errors != 0 || endErrors != 0) std::abort();
+  for (size_t i = 0; i < len; ++i) {
+    if (back[i] != src[i]) std::abort();
+  }
+  return 0;
+}

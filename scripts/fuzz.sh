@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Runs every libFuzzer target of a fuzzing build for a bounded time, starting
+# from the committed seed corpus (fuzz/corpus/TARGET, only read) and growing
+# a scratch corpus in the build folder. Prints executions per second for each
+# target; fails if any target finds a crash (the input is kept under
+# BUILD/fuzz-artifacts/).
+# usage: fuzz.sh BUILD SECONDS_PER_TARGET
+set -euo pipefail
+build=${1:-build/fuzz}
+seconds=${2:-20}
+top=$(cd "$(dirname "$0")/.." && pwd)
+status=0
+mkdir -p "$build/fuzz-artifacts"
+for bin in "$build"/fuzz/fuzz_*; do
+  [ -x "$bin" ] || continue
+  name=$(basename "$bin")
+  work="$build/fuzz-corpus/$name"
+  seeds="$top/fuzz/corpus/$name"
+  mkdir -p "$work" "$seeds"
+  log="$build/fuzz-artifacts/$name.log"
+  if "$bin" -max_total_time="$seconds" -print_final_stats=1 -timeout=25 -rss_limit_mb=2048 \
+      -artifact_prefix="$build/fuzz-artifacts/$name-" "$work" "$seeds" >"$log" 2>&1; then
+    execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+    rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
+    echo "fuzz: $name passed, ${execs:-?} executions, ${rate:-?} per second"
+  else
+    echo "fuzz: $name FAILED; see $log"
+    tail -n 40 "$log"
+    status=1
+  fi
+done
+exit $status
