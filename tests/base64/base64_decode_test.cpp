@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct DecodeCase {
   std::vector<DecodeStep> steps;
   int32_t total;  // nErrorTotal at the end
 };
+// Names the case in test output (instead of a dump of its bytes).
+inline void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+
 
 const std::vector<DecodeCase>& DecodeCases() {
   static const std::vector<DecodeCase> cases = {

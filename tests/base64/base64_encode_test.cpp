@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct EncodeCase {
   const char* name;
   std::vector<EncodeStep> steps;
 };
+// Names the case in test output (instead of a dump of its bytes).
+inline void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.name; }
+
 
 std::string Zeros(size_t n) { return std::string(n, '\0'); }
 std::string Line(const std::string& group) {

@@ -3,7 +3,6 @@
 // write, and round trips through Decompress.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -112,43 +111,8 @@ TEST(Compress, NegativeLengthGivesZeroWritingNothing) {
   }
 }
 
-// 32775 bytes in which no pair repeats and the pair (last, first) is new,
-// then the first 4097 bytes again: 32775 literals bring the cursor to bit 7
-// of byte len - 1, and the 42-bit match there ends in byte len + 5.
-std::vector<uint8_t> FurthestWriteInput() {
-  // A de Bruijn cycle of order 2 over 256 symbols holds every pair once.
-  std::vector<uint8_t> cycle;
-  int a[3] = {0, 0, 0};
-  auto visit = [&](auto&& self, int t, int p) -> void {
-    if (t > 2) {
-      if (2 % p == 0) {
-        for (int j = 1; j <= p; ++j) cycle.push_back(static_cast<uint8_t>(a[j]));
-      }
-      return;
-    }
-    a[t] = a[t - p];
-    self(self, t + 1, p);
-    for (int j = a[t - p] + 1; j < 256; ++j) {
-      a[t] = j;
-      self(self, t + 1, t);
-    }
-  };
-  visit(visit, 1, 1);
-  const size_t n = 32775;
-  for (size_t start = 0; start < cycle.size(); ++start) {
-    std::vector<uint8_t> v(n);
-    for (size_t k = 0; k < n; ++k) v[k] = cycle[(start + k) % cycle.size()];
-    std::set<uint32_t> pairs;
-    for (size_t k = 0; k + 1 < n; ++k) pairs.insert(uint32_t{v[k]} << 8 | v[k + 1]);
-    if (pairs.size() != n - 1 || pairs.count(uint32_t{v[n - 1]} << 8 | v[0]) != 0) continue;
-    v.insert(v.end(), v.begin(), v.begin() + 4097);
-    return v;
-  }
-  return {};
-}
-
 TEST(Compress, FurthestWriteIsTheLastByteOfTheRoom) {
-  const std::vector<uint8_t> in = FurthestWriteInput();
+  const std::vector<uint8_t> in = kelp::test::FurthestWriteInput();
   ASSERT_EQ(in.size(), 36872u);
   CCompressLZ77 codec;
   for (uint8_t fill : {uint8_t{0x00}, uint8_t{0xFF}}) {

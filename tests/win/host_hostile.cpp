@@ -1,16 +1,73 @@
 // Hostile input through the DLL: damaged Base64 text and corrupt LZ77 streams
 // reach ZRK_Decode64 and ZRK_Decompress as a host passes them on. The DLL
-// must survive every one with the documented results.
+// must survive every one with the documented results; the LZ77 streams and
+// outputs sit against inaccessible pages, so a stray access ends the host.
+#include <windows.h>
+
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "base64/base64.h"
 #include "host.h"
+#include "lz77/compress_lz77.h"
 
 namespace {
 
 constexpr int kDecodeStackBytes = 16;
+constexpr int kDecompressStackBytes = 12;
+
+// `size` bytes that end where a PAGE_NOACCESS page begins: a read or write
+// one byte too far faults at once and ends the host.
+class GuardedBlock {
+ public:
+  explicit GuardedBlock(size_t size) : size_(size) {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    page_ = info.dwPageSize;
+    size_t pages = (size + page_ - 1) / page_;
+    base_ = static_cast<uint8_t*>(
+        VirtualAlloc(nullptr, (pages + 1) * page_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    DWORD old;
+    if (base_ != nullptr) VirtualProtect(base_ + pages * page_, page_, PAGE_NOACCESS, &old);
+    end_ = base_ + pages * page_;
+  }
+  ~GuardedBlock() {
+    if (base_ != nullptr) VirtualFree(base_, 0, MEM_RELEASE);
+  }
+  GuardedBlock(const GuardedBlock&) = delete;
+  GuardedBlock& operator=(const GuardedBlock&) = delete;
+  bool Ok() const { return base_ != nullptr; }
+  uint8_t* Data() { return end_ - size_; }
+
+ private:
+  size_t size_;
+  size_t page_ = 4096;
+  uint8_t* base_ = nullptr;
+  uint8_t* end_ = nullptr;
+};
+
+// Bits most significant first, for writing streams token by token.
+class BitString {
+ public:
+  void Put(uint32_t value, int bits) {
+    for (int b = bits - 1; b >= 0; --b) {
+      if (count_ % 8 == 0) bytes_.push_back(0);
+      if ((value >> b) & 1) bytes_.back() |= static_cast<uint8_t>(0x80 >> (count_ % 8));
+      ++count_;
+    }
+  }
+  void Literal(uint8_t c) {
+    Put(0, 1);
+    Put(c, 8);
+  }
+  const std::vector<uint8_t>& Bytes() const { return bytes_; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  int count_ = 0;
+};
 
 struct DecodeOutcome {
   int32_t bytes;
@@ -72,6 +129,83 @@ void CheckHostileBase64(Host& host) {
   }
 }
 
+// Corrupt streams with both the stream and dst against guard pages: each
+// breach ends the call with 0, and random streams give 0 or 1.
+void CheckCorruptStreams(Host& host) {
+  const void* decompress = host.Export("ZRK_Decompress", 4);
+  if (decompress == nullptr) return;
+
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> stream;
+    int32_t srclen;
+  };
+  std::vector<Case> cases;
+  {
+    BitString s;  // a match with no byte before it
+    s.Put(1, 1);
+    s.Put(0, 1);
+    cases.push_back({"a match before any byte", s.Bytes(), 5});
+  }
+  {
+    BitString s;  // "abc", then a match from position 3 of 3 bytes produced
+    s.Literal('a');
+    s.Literal('b');
+    s.Literal('c');
+    s.Put(1, 1);
+    s.Put(0, 1);
+    s.Put(3, 2);
+    cases.push_back({"a match from past the bytes produced", s.Bytes(), 8});
+  }
+  {
+    BitString s;  // "a", then a match of 10 bytes where 4 are left
+    s.Literal('a');
+    s.Put(1, 1);
+    s.Put(0x71, 7);  // length code of 10: 111 0 001
+    cases.push_back({"a match past the length", s.Bytes(), 5});
+  }
+  {
+    BitString s;  // "a", then a length prefix of sixteen one-bits
+    s.Literal('a');
+    s.Put(1, 1);
+    s.Put(0xFFFF, 16);
+    cases.push_back({"a length prefix of sixteen one-bits", s.Bytes(), 65536});
+  }
+  {
+    uint32_t seed = 99;
+    for (int32_t srclen : {1, 7, 300, 65536}) {
+      std::vector<uint8_t> noise(static_cast<size_t>(Lz77MaxStreamRead(srclen)));
+      for (auto& b : noise) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(seed >> 16);
+      }
+      noise[0] &= 0x7F;
+      cases.push_back({"random bytes", noise, srclen});
+    }
+  }
+
+  bool breachesRefused = true, randomSurvived = true;
+  for (const Case& c : cases) {
+    GuardedBlock stream(c.stream.size()), dst(static_cast<size_t>(c.srclen));
+    if (!host.Check(stream.Ok() && dst.Ok(), "guard pages", "can be set up")) return;
+    std::memcpy(stream.Data(), c.stream.data(), c.stream.size());
+    uint32_t r = host.Call(
+        "ZRK_Decompress (corrupt stream)", decompress, kDecompressStackBytes, 0,
+        {Word(dst.Data()), static_cast<uint32_t>(c.srclen), Word(stream.Data())});
+    if (std::string(c.what) == "random bytes") {
+      randomSurvived &= r == 0 || r == 1;
+    } else {
+      breachesRefused &= r == 0;
+      host.Check(r == 0, std::string("ZRK_Decompress on ") + c.what, "returns 0");
+    }
+  }
+  host.Check(breachesRefused && randomSurvived, "ZRK_Decompress on corrupt streams at guard pages",
+             "stays inside its buffers with the documented results");
+}
+
 }  // namespace
 
-void RunHostileHostChecks(Host& host) { CheckHostileBase64(host); }
+void RunHostileHostChecks(Host& host) {
+  CheckHostileBase64(host);
+  CheckCorruptStreams(host);
+}
