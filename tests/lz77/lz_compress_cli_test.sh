@@ -4,20 +4,8 @@
 # usage: lz_compress_cli_test.sh KELP
 set -uo pipefail
 kelp=$1
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-fail=0
-expect() {  # expect STATUS DESCRIPTION COMMAND...
-  local want=$1 what=$2
-  shift 2
-  "$@" >"$dir/stdout" 2>"$dir/stderr"
-  local got=$?
-  if [ "$got" = "$want" ]; then echo "ok: $what"; else
-    echo "FAILED: $what (status $got, want $want): $(cat "$dir/stderr")"
-    fail=1
-  fi
-}
-check() { if eval "$1"; then echo "ok: $2"; else echo "FAILED: $2"; fail=1; fi; }
+# shellcheck source=../common/cli_check.sh
+source "$(dirname "$0")/../common/cli_check.sh"
 hex() { od -An -tx1 "$1" | tr -d ' \n'; }
 
 printf 'abcabcabcabc' >"$dir/abc"
