@@ -62,6 +62,13 @@ struct DesOptions {
   std::vector<std::string> blocks;
 };
 
+// Standard output through Output, so that a failed write is reported.
+void PrintLines(const std::string& text) {
+  Output out("", false);
+  out.Write(text.data(), text.size());
+  out.Commit();
+}
+
 // Parses every block before printing any, so a bad block prints nothing.
 void RunBlocks(const DesOptions& o, bool decrypt) {
   const DesBlock key = ParseBlock(o.key, "key");
@@ -79,7 +86,7 @@ void RunBlocks(const DesOptions& o, bool decrypt) {
     }
     out += Hex(r.chBytes, 8) + "\n";
   }
-  std::fputs(out.c_str(), stdout);
+  PrintLines(out);
 }
 
 void RunSchedule(const DesOptions& o) {
@@ -88,7 +95,7 @@ void RunSchedule(const DesOptions& o) {
   DesSetKey(&key, &schedule);
   std::string out;
   for (const DesRoundKey& rk : schedule.rounds) out += Hex(rk.chGroups, 8) + "\n";
-  std::fputs(out.c_str(), stdout);
+  PrintLines(out);
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <random>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "cli/exit_status.h"
 
 namespace kelp::cli {
@@ -54,7 +57,7 @@ std::vector<uint8_t> Input::ReadAll(size_t limit) {
   return data;
 }
 
-Output::Output(const std::string& path, bool force) : file_(stdout) {
+Output::Output(const std::string& path, bool force) : file_(stdout), force_(force) {
   if (IsStandardStream(path)) return;
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
@@ -62,6 +65,16 @@ Output::Output(const std::string& path, bool force) : file_(stdout) {
   }
   if (!force && std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
     throw CommandError("kelp: " + path + " exists; use --force to overwrite it", kExitUsage);
+  }
+  struct stat st;
+  if (force && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    // A device or pipe is written in place: replacing it by a file would
+    // destroy it, and it has no content to leave intact.
+    file_ = std::fopen(path.c_str(), "wb");
+    if (file_ == nullptr) throw CommandError("kelp: cannot open " + path + ": " + Reason(), kExitUsage);
+    target_ = path;
+    direct_ = true;
+    return;
   }
   target_ = path;
   // A temporary name beside the target, so the final rename stays on one
@@ -88,7 +101,7 @@ Output::~Output() {
   }
   if (!committed_) {
     std::fclose(file_);
-    std::remove(temp_.c_str());
+    if (!direct_) std::remove(temp_.c_str());
   }
 }
 
@@ -108,13 +121,42 @@ void Output::Commit() {
     return;
   }
   bool ok = std::fflush(file_) == 0;
+  if (direct_) {
+    ok = std::fclose(file_) == 0 && ok;
+    committed_ = true;
+    if (!ok) throw CommandError("kelp: cannot write " + target_ + ": " + Reason(), kExitUsage);
+    return;
+  }
+  if (ok && force_) {
+    // The replacement keeps the permissions of the file it replaces.
+    struct stat st;
+    if (::stat(target_.c_str(), &st) == 0) ::fchmod(::fileno(file_), st.st_mode & 07777);
+  }
   ok = std::fclose(file_) == 0 && ok;
   committed_ = true;
-  if (!ok || std::rename(temp_.c_str(), target_.c_str()) != 0) {
-    std::string reason = Reason();
-    std::remove(temp_.c_str());
-    throw CommandError("kelp: cannot write " + target_ + ": " + reason, kExitUsage);
+  if (!ok) Fail("cannot write " + target_);
+  if (force_) {
+    if (std::rename(temp_.c_str(), target_.c_str()) != 0) Fail("cannot write " + target_);
+    return;
   }
+  // Without --force a file that appeared at the target since the check is
+  // kept: link() refuses an existing name, where rename() would replace it.
+  if (::link(temp_.c_str(), target_.c_str()) == 0) {
+    std::remove(temp_.c_str());
+    return;
+  }
+  if (errno == EEXIST) Fail(target_ + " exists; use --force to overwrite it");
+  // A file system without hard links: check once more and move the file.
+  struct stat st;
+  if (::lstat(target_.c_str(), &st) == 0) Fail(target_ + " exists; use --force to overwrite it");
+  if (std::rename(temp_.c_str(), target_.c_str()) != 0) Fail("cannot write " + target_);
+}
+
+void Output::Fail(const std::string& problem) {
+  std::string reason = Reason();
+  std::remove(temp_.c_str());
+  bool exists = problem.find(" exists;") != std::string::npos;
+  throw CommandError("kelp: " + problem + (exists ? "" : ": " + reason), kExitUsage);
 }
 
 }  // namespace kelp::cli

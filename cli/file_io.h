@@ -45,8 +45,10 @@ class Input {
 };
 
 // Standard output when the path is empty or "-"; otherwise a temporary file
-// beside the target that Commit() renames onto it. Destroyed without
-// Commit(), it removes the temporary file and leaves the target alone.
+// beside the target that Commit() moves onto it: it never replaces an
+// existing file unless `force` is set (and then keeps that file's
+// permissions; a device or pipe is written in place, never replaced). Destroyed without Commit(), it removes the temporary file
+// and leaves the target alone.
 class Output {
  public:
   Output(const std::string& path, bool force);
@@ -58,7 +60,11 @@ class Output {
   void Commit();
 
  private:
+  [[noreturn]] void Fail(const std::string& problem);
+
   std::FILE* file_;
+  bool force_;
+  bool direct_ = false;  // an existing device or pipe, written in place
   std::string target_;
   std::string temp_;
   bool committed_ = false;

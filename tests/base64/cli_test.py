@@ -5,6 +5,7 @@ streams, the error report and status of faulty text, and refusals.
 Usage: cli_test.py PATH_TO_KELP
 """
 import os
+import stat
 import subprocess
 import sys
 import tempfile
@@ -59,14 +60,23 @@ def main():
               "existing -o target is refused with a message naming --force")
         with open(back, "rb") as f:
             check(f.read() == b"keep me", "refused target keeps its content")
+        os.chmod(back, 0o600)
         r = kelp("base64", "decode", b64, "-o", back, "--force")
         with open(back, "rb") as f:
             check(r.returncode == 0 and f.read() == payload, "--force overwrites the target")
+        check(os.stat(back).st_mode & 0o777 == 0o600, "--force keeps the target's permissions")
         check(sorted(os.listdir(tmp)) == ["back.bin", "in.b64", "in.bin"], "no temporary files left")
 
         missing = os.path.join(tmp, "missing.b64")
         r = kelp("base64", "decode", missing)
         check(r.returncode != 0 and b"missing.b64" in r.stderr, "missing input named in the message")
+
+        # Standard output on a full device: the failed write is reported.
+        if os.path.exists("/dev/full") and stat.S_ISCHR(os.stat("/dev/full").st_mode):
+            with open("/dev/full", "wb") as full:
+                r = subprocess.run([KELP, "base64", "encode", src], stdout=full,
+                                   stderr=subprocess.PIPE)
+            check(r.returncode == 2 and b"cannot write" in r.stderr, "a failed write is reported")
 
         r = kelp("base64", "--help")
         check(r.returncode == 0 and b"encode" in r.stdout and b"decode" in r.stdout,

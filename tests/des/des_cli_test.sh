@@ -56,6 +56,12 @@ expect_usage_error "bad second block prints nothing" "block" \
 expect_usage_error "missing key" "key" "$kelp" des encrypt 0123456789ABCDEF
 expect_usage_error "no block" "BLOCKHEX" "$kelp" des decrypt --key $key
 
+if [ -c /dev/full ]; then
+  if "$kelp" des encrypt --key $key 0123456789ABCDEF >/dev/full 2>"$err"; then
+    echo "FAILED: a failed write to standard output passes unreported"; fail=1
+  else echo "ok: a failed write to standard output is reported ($(head -n 1 "$err"))"; fi
+fi
+
 if "$kelp" des encrypt --help | grep -q "broken as a cipher"; then
   echo "ok: help says DES is broken"
 else
