@@ -1,5 +1,5 @@
-// Base64Encode: 3 input bytes -> 4 characters, CR LF before a group that
-// would start a 69th character on the line.
+// Base64Encode: 3 input bytes -> 4 characters, CR LF before a group when
+// the line already holds exactly 68 characters.
 //
 // Whole runs of groups between line breaks are written with a table of
 // character pairs indexed by 12 bits, two lookups per group. The line-break

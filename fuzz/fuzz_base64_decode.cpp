@@ -1,5 +1,6 @@
-// The Base64 decoder on arbitrary text split at arbitrary points: the pieces
-// give the same bytes and the same error total as one call, and no call
+// The Base64 decoder on arbitrary text split at arbitrary points: the pieces,
+// and one character a call, give the same bytes, error total and final
+// record as one call, and no call
 // writes past its bound of ceil(3 * len / 4) bytes (each call gets a heap
 // buffer of exactly that size, so AddressSanitizer sees any overrun).
 #include <cstddef>
@@ -16,6 +17,7 @@ struct Decoded {
   std::vector<uint8_t> bytes;
   int32_t errorTotal = 0;
   int32_t errorSum = 0;
+  Base64DecodeState end{};  // the record after the end-of-stream call
 };
 
 void DecodePiece(Base64DecodeState& state, const char* text, size_t len, Decoded& out) {
@@ -50,7 +52,12 @@ Decoded DecodeInPieces(const char* text, size_t len, const uint8_t* cuts, size_t
   if (Base64Decode(nullptr, 0, none, &state, &endErrors) != 0 || endErrors < 0) std::abort();
   out.errorSum += endErrors;
   out.errorTotal = state.nErrorTotal;
+  out.end = state;
   return out;
+}
+
+bool SameRecord(const Base64DecodeState& a, const Base64DecodeState& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 }  // namespace
@@ -66,8 +73,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Decoded whole = DecodeInPieces(text, len, nullptr, 0);
   Decoded split = DecodeInPieces(text, len, cuts, ncuts);
-  if (whole.bytes != split.bytes) std::abort();
-  if (whole.errorTotal != split.errorTotal) std::abort();
-  if (whole.errorSum != whole.errorTotal || split.errorSum != split.errorTotal) std::abort();
+  // One character a call never takes the many-character fast path.
+  std::vector<uint8_t> ones(len, 1);
+  Decoded single = DecodeInPieces(text, len, ones.data(), ones.size());
+  for (const Decoded* d : {&split, &single}) {
+    if (whole.bytes != d->bytes || whole.errorTotal != d->errorTotal) std::abort();
+    if (!SameRecord(whole.end, d->end)) std::abort();
+    if (d->errorSum != d->errorTotal) std::abort();
+  }
+  if (whole.errorSum != whole.errorTotal) std::abort();
   return 0;
 }

@@ -79,12 +79,14 @@ TEST(Base64Guard, EncoderOutputEndsAtItsExactSize) {
     std::vector<uint8_t> data = kelp::test::RandomBytes(rng, len);
     GuardedBuffer in(len + 1);
     const uint8_t* src = in.PlaceAtEnd(data.data(), len);
+    // From a zeroed record one call writes 4 characters a group and a line
+    // break before every group that starts a new line but the first.
     size_t groups = len / 3;
-    size_t exact = 4 * groups + 2 * ((groups + 16) / 17);
+    size_t exact = groups == 0 ? 0 : 4 * groups + 2 * ((groups - 1) / 17);
     GuardedBuffer out(exact + 1);
     Base64EncodeState state{};
     int32_t n = Base64Encode(src, static_cast<int32_t>(len), out.chars() + 1, &state);
-    EXPECT_LE(static_cast<size_t>(n), exact) << len;
+    EXPECT_EQ(static_cast<size_t>(n), exact) << len;
     GuardedBuffer tail(6);
     int32_t t = Base64Encode(src, 0, tail.chars(), &state);
     EXPECT_TRUE(t == 0 || t == 4 || t == 6) << len;
