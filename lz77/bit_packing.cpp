@@ -1,23 +1,21 @@
 // Integer logarithms and the byte-wise bit copy that every stream field is
 // built from. Bit 0 of a byte is its most significant bit.
+#include <bit>
 #include <cstring>
 
 #include "lz77/compress_lz77.h"
 
+// The smallest k with 2^k >= n, and the largest k with 2^k <= n: the values
+// of doubling a power of two until it reaches n, taken from the bit width so
+// that no argument up to 2^31 - 1 can overflow.
 int32_t CCompressLZ77::CeilLog2(int32_t n) {
   if (n <= 0) return -1;
-  int32_t k = 0;
-  for (int32_t p = 1; n > p; p *= 2) ++k;
-  return k;
+  return static_cast<int32_t>(std::bit_width(static_cast<uint32_t>(n) - 1));
 }
 
 int32_t CCompressLZ77::FloorLog2(int32_t n) {
   if (n <= 0) return -1;
-  int32_t k = 0;
-  for (int32_t p = 1;; p *= 2, ++k) {
-    if (n == p) return k;
-    if (n < p) return k - 1;
-  }
+  return static_cast<int32_t>(std::bit_width(static_cast<uint32_t>(n))) - 1;
 }
 
 void CCompressLZ77::MoveBitPos(int32_t& nByte, int32_t& nBit, int32_t nBits) {

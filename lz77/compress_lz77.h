@@ -92,8 +92,12 @@ class CCompressLZ77 : public CCompress {
   // when bLengthCode is not 0, nValue as a match length in the length code.
   void PutCode(uint8_t* pDst, uint32_t nValue, int32_t nBits, int32_t bLengthCode);
 
-  // The pair index. Compress calls ResetIndex, then BuildIndex over its
-  // whole input (pWndBase set), then InsertPairs as the window grows.
+
+ protected:
+  // The pair index: steps of Compress, which calls ResetIndex, then
+  // BuildIndex over its whole input (pWndBase set), then FindMatch and
+  // InsertPairs token by token. FindMatch and InsertPairs are valid only
+  // after BuildIndex, so they are not for outside callers.
   void ResetIndex();
   void BuildIndex(int32_t srclen);
   void InsertPairs(int32_t nCount);
@@ -101,7 +105,6 @@ class CCompressLZ77 : public CCompress {
                     int32_t* nMatchLen);
   int32_t MatchLength(const uint8_t* src, int32_t srclen, int32_t nSeekStart, int32_t offset);
 
- protected:
   const uint8_t* pWndBase = nullptr;  // first byte of the window
   int32_t nWndSize = 0;               // bytes in the window
   uint16_t wPairHead[65536];          // newest node of each pair key, 0 for none

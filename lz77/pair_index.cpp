@@ -13,7 +13,6 @@
 // wPairHead[K] is always the key's newest node that the window has reached,
 // and the chain below it is exactly the key's earlier nodes, newest first.
 // A match search reads the chain as one contiguous run of the pool.
-#include <cstring>
 
 #include "lz77/compress_lz77.h"
 
@@ -31,7 +30,7 @@ inline bool StartsNode(const uint8_t* w, int32_t p) {
 
 void CCompressLZ77::ResetIndex() {
   // The heads of the keys that the next input holds are cleared by
-  // BuildIndex; no other head is ever read.
+  // BuildIndex, which Compress always runs next; the search reads no other.
   nWndSize = 0;
   nNodeCount = 1;
 }

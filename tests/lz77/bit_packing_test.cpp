@@ -2,6 +2,8 @@
 // bit-by-bit reference over random fields.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <cstring>
 #include <vector>
 
@@ -33,6 +35,15 @@ TEST(Log2, BracketsEveryWindowSize) {
     ASSERT_TRUE((int64_t{1} << c) >= n && (c == 0 || (int64_t{1} << (c - 1)) < n)) << n;
     ASSERT_TRUE((int64_t{1} << f) <= n && (int64_t{1} << (f + 1)) > n) << n;
   }
+}
+
+TEST(Log2, LargeArgumentsNeitherOverflowNorHang) {
+  EXPECT_EQ(C::CeilLog2(1 << 30), 30);
+  EXPECT_EQ(C::CeilLog2((1 << 30) + 1), 31);
+  EXPECT_EQ(C::CeilLog2(INT32_MAX), 31);
+  EXPECT_EQ(C::FloorLog2((1 << 30) + 1), 30);
+  EXPECT_EQ(C::FloorLog2(INT32_MAX), 30);
+  EXPECT_EQ(C::FloorLog2(INT32_MIN), -1);
 }
 
 TEST(MoveBitPos, Examples) {

@@ -127,8 +127,8 @@ TEST(Decompress, CorruptMatchesEndTheCallWithZero) {
   }
 }
 
-// A stream of srclen "a"s read whole, whatever its tokens, through the
-// literal reader and the fast one, compared field by field.
+// Any stream read with srclen through the literal reader and the fast one,
+// compared field by field.
 void ExpectSameAsModel(const std::vector<uint8_t>& stream, int32_t srclen, const char* what,
                        int round) {
   kelp::test::LiteralReader model;

@@ -18,7 +18,8 @@ struct ChainNode {
   bool operator==(const ChainNode&) const = default;
 };
 
-// The chain of `key` in any object whose index keeps the Part's fields.
+// The chain of `key`, followed through wNext from the head, in any object
+// whose index keeps wFirst/wLast/wNext chains.
 template <typename Codec>
 std::vector<ChainNode> ChainOf(const Codec& codec, uint32_t key) {
   const bool run = (key >> 8) == (key & 0xFF);
@@ -29,9 +30,12 @@ std::vector<ChainNode> ChainOf(const Codec& codec, uint32_t key) {
   return chain;
 }
 
-// The library's own index.
+// The library's own index, its steps open to the tests.
 class LibraryIndex : public CCompressLZ77 {
  public:
+  using CCompressLZ77::FindMatch;
+  using CCompressLZ77::InsertPairs;
+  using CCompressLZ77::MatchLength;
   void Start(const uint8_t* src, int32_t srclen) {
     pWndBase = src;
     ResetIndex();
