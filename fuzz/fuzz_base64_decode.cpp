@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base64/base64.h"
+#include "fuzz/split_input.h"
 
 namespace {
 
@@ -34,19 +35,11 @@ void DecodePiece(Base64DecodeState& state, const char* text, size_t len, Decoded
 Decoded DecodeInPieces(const char* text, size_t len, const uint8_t* cuts, size_t ncuts) {
   Decoded out;
   Base64DecodeState state{};
-  size_t at = 0;
-  for (size_t c = 0; c < ncuts && at < len; ++c) {
-    size_t piece = cuts[c] % (len - at + 1);
-    if (piece == 0) continue;
+  kelp::fuzz::ForEachPiece(len, cuts, ncuts, [&](size_t at, size_t piece) {
     // Exactly `piece` bytes on the heap, so a read past the piece is seen.
     std::vector<char> copy(text + at, text + at + piece);
     DecodePiece(state, copy.data(), piece, out);
-    at += piece;
-  }
-  if (at < len) {
-    std::vector<char> copy(text + at, text + len);
-    DecodePiece(state, copy.data(), len - at, out);
-  }
+  });
   int32_t endErrors = -1;
   uint8_t none[1];
   if (Base64Decode(nullptr, 0, none, &state, &endErrors) != 0 || endErrors < 0) std::abort();
@@ -63,13 +56,11 @@ bool SameRecord(const Base64DecodeState& a, const Base64DecodeState& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // The first byte says how many cut points follow; the rest is the text.
-  if (size == 0) return 0;
-  size_t ncuts = data[0] % 16;
-  if (size < 1 + ncuts) return 0;
-  const uint8_t* cuts = data + 1;
-  const char* text = reinterpret_cast<const char*>(data + 1 + ncuts);
-  size_t len = size - 1 - ncuts;
+  kelp::fuzz::SplitInput in;
+  if (!kelp::fuzz::ParseSplitInput(data, size, &in)) return 0;
+  const uint8_t* cuts = in.cuts;
+  const size_t ncuts = in.ncuts, len = in.len;
+  const char* text = reinterpret_cast<const char*>(in.payload);
 
   Decoded whole = DecodeInPieces(text, len, nullptr, 0);
   Decoded split = DecodeInPieces(text, len, cuts, ncuts);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base64/base64.h"
+#include "fuzz/split_input.h"
 
 namespace {
 
@@ -24,14 +25,8 @@ void EncodePiece(Base64EncodeState& state, const uint8_t* src, size_t len, std::
 std::string EncodeInPieces(const uint8_t* src, size_t len, const uint8_t* cuts, size_t ncuts) {
   std::string text;
   Base64EncodeState state{};
-  size_t at = 0;
-  for (size_t c = 0; c < ncuts && at < len; ++c) {
-    size_t piece = cuts[c] % (len - at + 1);
-    if (piece == 0) continue;
-    EncodePiece(state, src + at, piece, text);
-    at += piece;
-  }
-  if (at < len) EncodePiece(state, src + at, len - at, text);
+  kelp::fuzz::ForEachPiece(len, cuts, ncuts,
+                           [&](size_t at, size_t piece) { EncodePiece(state, src + at, piece, text); });
   char tail[6];
   int32_t n = Base64Encode(nullptr, 0, tail, &state);
   if (n != 0 && n != 4 && n != 6) std::abort();
@@ -42,12 +37,11 @@ std::string EncodeInPieces(const uint8_t* src, size_t len, const uint8_t* cuts, 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
-  size_t ncuts = data[0] % 16;
-  if (size < 1 + ncuts) return 0;
-  const uint8_t* cuts = data + 1;
-  const uint8_t* src = data + 1 + ncuts;
-  size_t len = size - 1 - ncuts;
+  kelp::fuzz::SplitInput in;
+  if (!kelp::fuzz::ParseSplitInput(data, size, &in)) return 0;
+  const uint8_t* cuts = in.cuts;
+  const uint8_t* src = in.payload;
+  const size_t ncuts = in.ncuts, len = in.len;
 
   std::string whole = EncodeInPieces(src, len, nullptr, 0);
   std::string split = EncodeInPieces(src, len, cuts, ncuts);
