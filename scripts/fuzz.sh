@@ -9,7 +9,7 @@ set -euo pipefail
 build=${1:-build/fuzz}
 seconds=${2:-20}
 top=$(cd "$(dirname "$0")/.." && pwd)
-status=0
+status=0 passed=0 failed=0
 mkdir -p "$build/fuzz-artifacts"
 for bin in "$build"/fuzz/fuzz_*; do
   [ -x "$bin" ] || continue
@@ -23,10 +23,13 @@ for bin in "$build"/fuzz/fuzz_*; do
     execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
     echo "fuzz: $name passed, ${execs:-?} executions, ${rate:-?} per second"
+    passed=$((passed + 1))
   else
     echo "fuzz: $name FAILED; see $log"
     tail -n 40 "$log"
     status=1
+    failed=$((failed + 1))
   fi
 done
+echo "fuzz: $passed passed, $failed failed"
 exit $status
