@@ -1,7 +1,8 @@
-// DesSetKey: PC-1 by seven swap steps, then per round two 28-bit rotations
-// and eight lookups that apply PC-2 and place the bits in the round-key
-// layout at once.
+// DesSetKey: PC-1 by seven swap steps, then sixteen rounds unrolled at
+// compile time, each a rotation of C and D by a constant and eight lookups
+// that apply PC-2 and place the bits in the round-key layout at once.
 #include <cstdint>
+#include <utility>
 
 #include "des/des.h"
 #include "des/des_tables.h"
@@ -51,6 +52,41 @@ constexpr bool LookupsFollowPC2() {
 }
 static_assert(LookupsFollowPC2());
 
+// The rounds' rotations add up: before round n (0-based) a half has turned
+// right by the sum of the first n+1 shift amounts.
+constexpr int RotationBefore(int n) {
+  int r = 0;
+  for (int k = 0; k <= n; ++k) r += 1 + DesShiftFlags[k];
+  return r;
+}
+
+// A 28-bit half kept twice over, at bits 0-27 and 28-55: shifting this right
+// by r leaves the half turned right by r places (r <= 28) in bits 0-27, so
+// every rotation is one shift by a constant and the half never changes.
+constexpr uint64_t Doubled(uint32_t half) {
+  const uint64_t h = half & 0x0fffffffu;
+  return h | (h << 28);
+}
+
+// Round n from the doubled halves. Bits 28-31 of the rotated words hold
+// copies of bits 0-3, which no lookup reads.
+template <int kRound>
+inline void SetRoundKey(uint64_t cc, uint64_t dd, DesKeySchedule* schedule) {
+  constexpr int kTurn = RotationBefore(kRound);
+  static_assert(kTurn <= 28);
+  const uint32_t s = LookupC(static_cast<uint32_t>(cc >> kTurn));  // groups 1, 3, 2, 4
+  const uint32_t t = LookupD(static_cast<uint32_t>(dd >> kTurn));  // groups 5, 7, 6, 8
+  uint8_t* rk = schedule->rounds[kRound].chGroups;
+  StoreLe32(rk, (s & 0x0000ffffu) | (t << 16));      // groups 1, 3, 5, 7
+  StoreLe32(rk + 4, (s >> 16) | (t & 0xffff0000u));  // groups 2, 4, 6, 8
+}
+
+template <int... kRounds>
+inline void SetRoundKeys(uint64_t cc, uint64_t dd, DesKeySchedule* schedule,
+                         std::integer_sequence<int, kRounds...>) {
+  (SetRoundKey<kRounds>(cc, dd, schedule), ...);
+}
+
 }  // namespace
 
 extern "C" void DesSetKey(const DesBlock* key, DesKeySchedule* schedule) {
@@ -67,23 +103,7 @@ extern "C" void DesSetKey(const DesBlock* key, DesKeySchedule* schedule) {
   SwapStep(w1, w1, 18, 0x00003333u);
   SwapStep(w1, w1, 16, 0x000000ffu);
 
-  // Unrolled, the shift flags are constants and the test disappears.
-#pragma GCC unroll 16
-  for (int n = 0; n < 16; ++n) {
-    w0 &= 0x0fffffffu;
-    w1 &= 0x0fffffffu;
-    // A right rotation within 28 bits is the standard's left rotation.
-    if (DesShiftFlags[n] != 0) {
-      w0 = (w0 >> 2) | (w0 << 26);
-      w1 = (w1 >> 2) | (w1 << 26);
-    } else {
-      w0 = (w0 >> 1) | (w0 << 27);
-      w1 = (w1 >> 1) | (w1 << 27);
-    }
-    const uint32_t s = LookupC(w0);  // groups 1, 3, 2, 4 from the low byte up
-    const uint32_t t = LookupD(w1);  // groups 5, 7, 6, 8
-    uint8_t* rk = schedule->rounds[n].chGroups;
-    StoreLe32(rk, (s & 0x0000ffffu) | (t << 16));      // groups 1, 3, 5, 7
-    StoreLe32(rk + 4, (s >> 16) | (t & 0xffff0000u));  // groups 2, 4, 6, 8
-  }
+  // Round keys 1 to 16 in order; a right rotation of C and D is the
+  // standard's left rotation.
+  SetRoundKeys(Doubled(w0), Doubled(w1), schedule, std::make_integer_sequence<int, 16>{});
 }
