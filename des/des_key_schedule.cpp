@@ -1,6 +1,7 @@
 // DesSetKey: PC-1 by seven swap steps, then sixteen rounds unrolled at
 // compile time, each a rotation of C and D by a constant and eight lookups
 // that apply PC-2 and place the bits in the round-key layout at once.
+#include <array>
 #include <cstdint>
 #include <utility>
 
@@ -21,6 +22,38 @@ inline void SwapStep(uint32_t& x, uint32_t& y, int s, uint32_t mask) {
   x ^= m << s;
 }
 
+// Tables 3 and 6 take their six bits from within one byte of the half (C17
+// to C24, D9 to D16), in an order of their own. Gathering them bit by bit
+// costs three shifts and masks; a byte table maps the whole byte to the
+// index at once. Entry u is the index whose bit b is the bit of u that feeds
+// index bit b; the byte's two other bits (the ones PC-2 drops) go nowhere.
+using ByteIndexTable = std::array<uint8_t, 256>;
+
+constexpr ByteIndexTable MakeByteIndexTable(int table, int firstBit) {
+  ByteIndexTable t{};
+  for (int u = 0; u < 256; ++u) {
+    int index = 0;
+    for (int b = 0; b < 6; ++b) {
+      index |= ((u >> (des_detail::kKeyTableFeeds[table][b] - firstBit)) & 1) << b;
+    }
+    t[u] = static_cast<uint8_t>(index);
+  }
+  return t;
+}
+
+// Every feed of `table` lies within the byte that starts at half bit
+// `firstBit`.
+constexpr bool FeedsInByte(int table, int firstBit) {
+  for (uint8_t f : des_detail::kKeyTableFeeds[table]) {
+    if (f < firstBit || f >= firstBit + 8) return false;
+  }
+  return true;
+}
+static_assert(FeedsInByte(2, 17) && FeedsInByte(5, 9));
+
+constexpr ByteIndexTable kTable3Index = MakeByteIndexTable(2, 17);  // from C17-C24
+constexpr ByteIndexTable kTable6Index = MakeByteIndexTable(5, 9);   // from D9-D16
+
 // C (or D) with bit i at word bit i-1 -> the OR of the four lookups of its
 // half. Each index gathers the six bits that des_detail::kKeyTableFeeds
 // names for its table; bits 28-31 of the word are never read.
@@ -28,14 +61,14 @@ constexpr uint32_t LookupC(uint32_t c) {
   const auto& k = DesKeyTables;
   return k[0][c & 0x3f] |                                                         // C1-C6
          k[1][(c >> 9) & 0x3f] |                                                  // C10-C15
-         k[2][((c >> 16) & 0x1d) | ((c >> 22) & 0x02) | ((c >> 17) & 0x20)] |     // C17,C24,C19-21,C23
+         k[2][kTable3Index[(c >> 16) & 0xff]] |                                   // C17,C24,C19-21,C23
          k[3][((c >> 15) & 0x01) | ((c >> 24) & 0x0e) | ((c >> 2) & 0x30)];       // C16,C26-28,C7,C8
 }
 
 constexpr uint32_t LookupD(uint32_t d) {
   const auto& k = DesKeyTables;
   return k[4][d & 0x3f] |                                                         // D1-D6
-         k[5][((d >> 8) & 0x3d) | ((d >> 14) & 0x02)] |                           // D9,D16,D11-14
+         k[5][kTable6Index[(d >> 8) & 0xff]] |                                    // D9,D16,D11-14
          k[6][(d >> 16) & 0x3f] |                                                 // D17-D22
          k[7][((d >> 24) & 0x0d) | ((d >> 6) & 0x02) | ((d >> 18) & 0x30)];       // D25,D8,D27,D28,D23,D24
 }
