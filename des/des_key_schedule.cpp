@@ -23,36 +23,44 @@ inline void SwapStep(uint32_t& x, uint32_t& y, int s, uint32_t mask) {
 }
 
 // Tables 3 and 6 take their six bits from within one byte of the half (C17
-// to C24, D9 to D16), in an order of their own. Gathering them bit by bit
-// costs three shifts and masks; a byte table maps the whole byte to the
-// index at once. Entry u is the index whose bit b is the bit of u that feeds
-// index bit b; the byte's two other bits (the ones PC-2 drops) go nowhere.
+// to C24, D9 to D16), table 8 five of its six (D21 to D28; D8 lies apart),
+// each in an order of its own. Gathering them bit by bit costs a shift and a
+// mask per run of bits; a byte table maps the whole byte to the index at
+// once. Entry u has index bit b set if the feed of index bit b lies in the
+// byte and is set in u; the byte's other bits (the ones PC-2 drops) go
+// nowhere.
 using ByteIndexTable = std::array<uint8_t, 256>;
+
+constexpr bool InByte(int feed, int firstBit) { return feed >= firstBit && feed < firstBit + 8; }
 
 constexpr ByteIndexTable MakeByteIndexTable(int table, int firstBit) {
   ByteIndexTable t{};
   for (int u = 0; u < 256; ++u) {
     int index = 0;
     for (int b = 0; b < 6; ++b) {
-      index |= ((u >> (des_detail::kKeyTableFeeds[table][b] - firstBit)) & 1) << b;
+      const int feed = des_detail::kKeyTableFeeds[table][b];
+      if (InByte(feed, firstBit)) index |= ((u >> (feed - firstBit)) & 1) << b;
     }
     t[u] = static_cast<uint8_t>(index);
   }
   return t;
 }
 
-// Every feed of `table` lies within the byte that starts at half bit
-// `firstBit`.
-constexpr bool FeedsInByte(int table, int firstBit) {
-  for (uint8_t f : des_detail::kKeyTableFeeds[table]) {
-    if (f < firstBit || f >= firstBit + 8) return false;
+// The feeds of `table` that lie outside the byte at half bit `firstBit`, as
+// a mask of index bits.
+constexpr int FeedsOutsideByte(int table, int firstBit) {
+  int outside = 0;
+  for (int b = 0; b < 6; ++b) {
+    if (!InByte(des_detail::kKeyTableFeeds[table][b], firstBit)) outside |= 1 << b;
   }
-  return true;
+  return outside;
 }
-static_assert(FeedsInByte(2, 17) && FeedsInByte(5, 9));
+static_assert(FeedsOutsideByte(2, 17) == 0 && FeedsOutsideByte(5, 9) == 0);
+static_assert(FeedsOutsideByte(7, 21) == 0x02);  // D8, taken by a shift
 
 constexpr ByteIndexTable kTable3Index = MakeByteIndexTable(2, 17);  // from C17-C24
 constexpr ByteIndexTable kTable6Index = MakeByteIndexTable(5, 9);   // from D9-D16
+constexpr ByteIndexTable kTable8Index = MakeByteIndexTable(7, 21);  // from D21-D28
 
 // C (or D) with bit i at word bit i-1 -> the OR of the four lookups of its
 // half. Each index gathers the six bits that des_detail::kKeyTableFeeds
@@ -70,7 +78,7 @@ constexpr uint32_t LookupD(uint32_t d) {
   return k[4][d & 0x3f] |                                                         // D1-D6
          k[5][kTable6Index[(d >> 8) & 0xff]] |                                    // D9,D16,D11-14
          k[6][(d >> 16) & 0x3f] |                                                 // D17-D22
-         k[7][((d >> 24) & 0x0d) | ((d >> 6) & 0x02) | ((d >> 18) & 0x30)];       // D25,D8,D27,D28,D23,D24
+         k[7][kTable8Index[(d >> 20) & 0xff] | ((d >> 6) & 0x02)];                // D25,D8,D27,D28,D23,D24
 }
 
 // The index extraction agrees with the tables' feeds: each single bit of C
