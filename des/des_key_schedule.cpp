@@ -62,6 +62,20 @@ constexpr ByteIndexTable kTable3Index = MakeByteIndexTable(2, 17);  // from C17-
 constexpr ByteIndexTable kTable6Index = MakeByteIndexTable(5, 9);   // from D9-D16
 constexpr ByteIndexTable kTable8Index = MakeByteIndexTable(7, 21);  // from D21-D28
 
+// Each entry is the OR of the entries of its single bits, so checking the
+// lookups bit by bit below covers every byte value.
+constexpr bool IsLinear(const ByteIndexTable& t) {
+  for (int u = 0; u < 256; ++u) {
+    int expect = 0;
+    for (int b = 0; b < 8; ++b) {
+      if ((u >> b) & 1) expect |= t[1u << b];
+    }
+    if (t[u] != expect) return false;
+  }
+  return t[0] == 0;
+}
+static_assert(IsLinear(kTable3Index) && IsLinear(kTable6Index) && IsLinear(kTable8Index));
+
 // C (or D) with bit i at word bit i-1 -> the OR of the four lookups of its
 // half. Each index gathers the six bits that des_detail::kKeyTableFeeds
 // names for its table; bits 28-31 of the word are never read.
@@ -93,9 +107,9 @@ constexpr bool LookupsFollowPC2() {
 }
 static_assert(LookupsFollowPC2());
 
-// The rounds' rotations add up: before round n (0-based) a half has turned
-// right by the sum of the first n+1 shift amounts.
-constexpr int RotationBefore(int n) {
+// Round n (0-based) sees each half turned right by the shift amounts of
+// rounds 0 to n together.
+constexpr int TotalTurn(int n) {
   int r = 0;
   for (int k = 0; k <= n; ++k) r += 1 + DesShiftFlags[k];
   return r;
@@ -113,7 +127,7 @@ constexpr uint64_t Doubled(uint32_t half) {
 // copies of bits 0-3, which no lookup reads.
 template <int kRound>
 inline void SetRoundKey(uint64_t cc, uint64_t dd, DesKeySchedule* schedule) {
-  constexpr int kTurn = RotationBefore(kRound);
+  constexpr int kTurn = TotalTurn(kRound);
   static_assert(kTurn <= 28);
   const uint32_t s = LookupC(static_cast<uint32_t>(cc >> kTurn));  // groups 1, 3, 2, 4
   const uint32_t t = LookupD(static_cast<uint32_t>(dd >> kTurn));  // groups 5, 7, 6, 8
