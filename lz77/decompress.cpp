@@ -13,28 +13,24 @@
 
 namespace {
 
-// Copies len (2..16) bytes between ranges that do not overlap, with two
-// loads and two stores that together cover exactly the len bytes.
+// Copies len (2..16) bytes between ranges that do not overlap, with pieces
+// that together cover exactly the len bytes: up to 8 bytes, four two-byte
+// pieces at offsets that the length clamps (no branch on the length), else
+// two eight-byte pieces.
 inline void CopyShort(uint8_t* out, const uint8_t* from, int32_t len) {
   const auto n = static_cast<size_t>(len);
-  if (n >= 8) {
+  if (n <= 8) {
+    const size_t last = n - 2;
+    const size_t at[4] = {0, last < 2 ? last : 2, last < 4 ? last : 4, last};
+    uint16_t v[4];
+    for (int k = 0; k < 4; ++k) std::memcpy(&v[k], from + at[k], 2);
+    for (int k = 0; k < 4; ++k) std::memcpy(out + at[k], &v[k], 2);
+  } else {
     uint64_t a, b;
     std::memcpy(&a, from, 8);
     std::memcpy(&b, from + n - 8, 8);
     std::memcpy(out, &a, 8);
     std::memcpy(out + n - 8, &b, 8);
-  } else if (n >= 4) {
-    uint32_t a, b;
-    std::memcpy(&a, from, 4);
-    std::memcpy(&b, from + n - 4, 4);
-    std::memcpy(out, &a, 4);
-    std::memcpy(out + n - 4, &b, 4);
-  } else {
-    uint16_t a, b;
-    std::memcpy(&a, from, 2);
-    std::memcpy(&b, from + n - 2, 2);
-    std::memcpy(out, &a, 2);
-    std::memcpy(out + n - 2, &b, 2);
   }
 }
 
@@ -91,16 +87,28 @@ inline uint32_t BitAt(const uint8_t* src, uint32_t pos) {
 }
 
 // Bits pos .. pos+n-1 (n = 0..32) as an unsigned value, most significant
-// first, loading exactly the bytes that hold them.
+// first. Only bytes up to the one that holds the last of them are loaded:
+// the eight that end there when the stream has that many (the earlier ones
+// held bits already read), else exactly the bytes that hold the field.
 inline uint32_t ReadField(const uint8_t* src, uint32_t pos, int32_t n) {
   if (n == 0) return 0;
   const uint32_t lastBit = pos + static_cast<uint32_t>(n) - 1;
-  const uint8_t* b = src + (pos >> 3);
-  const uint8_t* const last = src + (lastBit >> 3);
-  uint64_t acc = *b;
-  while (b != last) acc = acc << 8 | *++b;
+  const uint32_t lastByte = lastBit >> 3;
   const uint32_t unused = 7 - (lastBit & 7);  // bits of the last byte after the field
-  return static_cast<uint32_t>((acc >> unused) & ((uint64_t{1} << n) - 1));
+  const uint64_t mask = (uint64_t{1} << n) - 1;
+  uint64_t acc;
+  if (lastByte >= 7) [[likely]] {
+    uint8_t b[8];
+    std::memcpy(b, src + lastByte - 7, 8);
+    acc = 0;
+    for (int k = 0; k < 8; ++k) acc = acc << 8 | b[k];
+  } else {
+    const uint8_t* b = src + (pos >> 3);
+    const uint8_t* const last = src + lastByte;
+    acc = *b;
+    while (b != last) acc = acc << 8 | *++b;
+  }
+  return static_cast<uint32_t>((acc >> unused) & mask);
 }
 
 }  // namespace
