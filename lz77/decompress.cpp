@@ -119,6 +119,7 @@ int32_t CCompressLZ77::Decompress(uint8_t* dst, int32_t srclen, const uint8_t* s
   pWndBase = dst;
   nWndSize = 0;
   if (srclen > _MAX_WINDOW_SIZE) return 0;
+  if (srclen <= 0) return 1;
 
   uint32_t p = 0;  // bit position of the next token
   int32_t i = 0;
