@@ -81,7 +81,7 @@ constexpr int32_t kMaxLengthPrefix = 16;
 constexpr int32_t kWideWindow = 65;
 constexpr int32_t kShortRoom = 16;
 
-// Bit pos of the stream (0 or 1).
+// The stream's bit at pos, 0 or 1.
 inline uint32_t BitAt(const uint8_t* src, uint32_t pos) {
   return (static_cast<uint32_t>(src[pos >> 3]) >> (7 - (pos & 7))) & 1u;
 }
