@@ -60,9 +60,9 @@ class CCompressLZ77 : public CCompress {
   // Writes srclen bytes to dst from the stream at src and returns 1. Returns
   // 0 for srclen > 65536 and 1 for srclen <= 0, touching neither buffer.
   //
-  // The stream's size is not passed: it is read bit by bit as the tokens
-  // need it, and no byte is read beyond the last one that holds a bit of the
-  // tokens decoded (at most Lz77MaxStreamRead(srclen) bytes in all, even for
+  // The stream's size is not passed: it is read as the tokens need it, and
+  // no byte is read beyond the last one that holds a bit of the tokens
+  // decoded (at most Lz77MaxStreamRead(srclen) bytes in all, even for
   // a corrupt stream). A cut-short stream cannot be detected.
   //
   // Corrupt streams: a match token that has no byte before it, whose source
