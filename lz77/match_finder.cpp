@@ -15,6 +15,7 @@
 
 #include "lz77/compress_lz77.h"
 #include "lz77/lz77_assert.h"
+#include "lz77/triple_tables.h"
 
 namespace {
 
@@ -90,20 +91,34 @@ int32_t CCompressLZ77::FindMatch(const uint8_t* src, int32_t srclen, int32_t nSe
   const uint8_t* w = pWndBase;
   const uint8_t* current = src + nSeekStart;
   const int32_t inputLeft = srclen - nSeekStart;  // no match is longer
+  // The newest node of the pair gives 2 bytes; a longer match agrees in
+  // three bytes, so only the nodes of the current triple's bucket can give
+  // one, in the same order (newest first) as the pair's chain holds them.
   int32_t bestLen = 2;
   int32_t bestPos = pNodePool[head].wFirst;
-  for (uint32_t k = head, floor = wKeyFloor[key]; k != floor && bestLen < inputLeft; --k) {
-    const int32_t offset = pNodePool[k].wFirst;
+  if (inputLeft < 3) {
+    *nMatchPos = bestPos;
+    *nMatchLen = bestLen;
+    return 1;
+  }
+  const TripleTables t(pTripleTables);
+  const uint16_t* positions = t.positions;
+  for (uint32_t k = t.reach[nSeekStart], floor = t.floor[TripleBucket(src, nSeekStart)];
+       k != floor && bestLen < inputLeft; --k) {
+    const int32_t offset = positions[k];
     if (nWndSize - offset <= bestLen) continue;  // capped by the window's end
     // A longer match agrees in every byte up to and including the one at
-    // bestLen: test the eight that end there, or the first eight under a
-    // mask while bestLen is short, or the one byte near the input's end.
+    // bestLen: test the eight that end there (and the first three, which a
+    // bucket shares with other triples), or the first eight under a mask
+    // while bestLen is short, or the bytes one by one near the input's end.
     if (bestLen >= 7) {
       const int32_t from = bestLen - 7;
       if (Load64(w + offset + from) != Load64(current + from)) continue;
+      if (((Load64(w + offset) ^ Load64(current)) & PrefixMask(3)) != 0) continue;
     } else if (inputLeft >= 8 && nWndSize - offset >= 8) {
       if (((Load64(w + offset) ^ Load64(current)) & PrefixMask(bestLen + 1)) != 0) continue;
-    } else if (w[offset + bestLen] != current[bestLen]) {
+    } else if (w[offset] != current[0] || w[offset + 1] != current[1] ||
+               w[offset + 2] != current[2] || w[offset + bestLen] != current[bestLen]) {
       continue;
     }
     const int32_t len = MatchLength(src, srclen, nSeekStart, offset);

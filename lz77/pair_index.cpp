@@ -15,6 +15,7 @@
 // A match search reads the chain as one contiguous run of the pool.
 
 #include "lz77/compress_lz77.h"
+#include "lz77/triple_tables.h"
 
 namespace {
 
@@ -24,6 +25,41 @@ inline uint32_t PairKey(const uint8_t* w, int32_t p) {
 
 inline bool StartsNode(const uint8_t* w, int32_t p) {
   return w[p] != w[p + 1] || p == 0 || w[p - 1] != w[p];
+}
+
+// The triple tables over the same nodes, for positions that have three
+// bytes: a match of three bytes or more can only come from a node of the
+// current position's bucket, and reach[p] bounds the nodes that the window
+// holds at p.
+void BuildTriples(TripleTables t, const uint8_t* w, int32_t srclen) {
+  const int32_t triples = srclen - 2;  // positions 0 .. srclen - 3
+  // Every bucket that a position looks up starts empty; then count nodes.
+  for (int32_t p = 0; p < triples; ++p) {
+    const uint32_t b = TripleBucket(w, p);
+    t.count[b] = 0;
+    t.floor[b] = 0;
+  }
+  for (int32_t p = 0; p < triples; ++p) {
+    if (StartsNode(w, p)) ++t.count[TripleBucket(w, p)];
+  }
+  // Ranges handed out from the newest node down, as for the pairs; count
+  // returns to 0 and then counts the nodes reached.
+  uint32_t used = 1;
+  for (int32_t p = triples - 1; p >= 0; --p) {
+    if (!StartsNode(w, p)) continue;
+    const uint32_t b = TripleBucket(w, p);
+    if (t.count[b] != 0) {
+      used += t.count[b];
+      t.floor[b] = static_cast<uint16_t>(used - 1);
+      t.count[b] = 0;
+    }
+    t.positions[t.floor[b]--] = static_cast<uint16_t>(p);
+  }
+  for (int32_t p = 0; p < triples; ++p) {
+    if (p >= 2 && StartsNode(w, p - 2)) ++t.count[TripleBucket(w, p - 2)];
+    const uint32_t b = TripleBucket(w, p);
+    t.reach[p] = static_cast<uint16_t>(t.floor[b] + t.count[b]);
+  }
 }
 
 }  // namespace
@@ -68,6 +104,7 @@ void CCompressLZ77::BuildIndex(int32_t srclen) {
     pNodePool[k].wNext = 0;
     if (!newest) pNodePool[k + 1].wNext = k;
   }
+  BuildTriples(TripleTables(pTripleTables), w, srclen);
 }
 
 void CCompressLZ77::InsertPairs(int32_t nCount) {
