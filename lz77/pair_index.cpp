@@ -27,41 +27,6 @@ inline bool StartsNode(const uint8_t* w, int32_t p) {
   return w[p] != w[p + 1] || p == 0 || w[p - 1] != w[p];
 }
 
-// The triple tables over the same nodes, for positions that have three
-// bytes: a match of three bytes or more can only come from a node of the
-// current position's bucket, and reach[p] bounds the nodes that the window
-// holds at p.
-void BuildTriples(TripleTables t, const uint8_t* w, int32_t srclen) {
-  const int32_t triples = srclen - 2;  // positions 0 .. srclen - 3
-  // Every bucket that a position looks up starts empty; then count nodes.
-  for (int32_t p = 0; p < triples; ++p) {
-    const uint32_t b = TripleBucket(w, p);
-    t.count[b] = 0;
-    t.floor[b] = 0;
-  }
-  for (int32_t p = 0; p < triples; ++p) {
-    if (StartsNode(w, p)) ++t.count[TripleBucket(w, p)];
-  }
-  // Ranges handed out from the newest node down, as for the pairs; count
-  // returns to 0 and then counts the nodes reached.
-  uint32_t used = 1;
-  for (int32_t p = triples - 1; p >= 0; --p) {
-    if (!StartsNode(w, p)) continue;
-    const uint32_t b = TripleBucket(w, p);
-    if (t.count[b] != 0) {
-      used += t.count[b];
-      t.floor[b] = static_cast<uint16_t>(used - 1);
-      t.count[b] = 0;
-    }
-    t.positions[t.floor[b]--] = static_cast<uint16_t>(p);
-  }
-  for (int32_t p = 0; p < triples; ++p) {
-    if (p >= 2 && StartsNode(w, p - 2)) ++t.count[TripleBucket(w, p - 2)];
-    const uint32_t b = TripleBucket(w, p);
-    t.reach[p] = static_cast<uint16_t>(t.floor[b] + t.count[b]);
-  }
-}
-
 }  // namespace
 
 void CCompressLZ77::ResetIndex() {
@@ -73,14 +38,29 @@ void CCompressLZ77::ResetIndex() {
 
 void CCompressLZ77::BuildIndex(int32_t srclen) {
   const uint8_t* w = pWndBase;
-  const int32_t pairs = srclen - 1;  // pair positions 0 .. srclen - 2
+  const int32_t pairs = srclen - 1;    // pair positions 0 .. srclen - 2
+  const int32_t triples = srclen - 2;  // positions with three bytes
+  const TripleTables t(pTripleTables);
+  // The triple tables hold the same nodes, for positions that have three
+  // bytes, grouped by bucket: a match of three bytes or more can only come
+  // from a node of the current position's bucket. Each position's bucket is
+  // kept in reach[] until the last pass overwrites it.
+  uint16_t* bucket = t.reach;
 
-  // Count each key's nodes in wPairHead, touching only the keys present.
+  // Clear the counts of the keys and buckets present, then count nodes.
+  for (int32_t p = 0; p < triples; ++p) {
+    const uint32_t b = TripleBucket(w, p);
+    bucket[p] = static_cast<uint16_t>(b);
+    t.count[b] = 0;
+    t.floor[b] = 0;  // buckets without nodes stay empty
+  }
   for (int32_t p = 0; p < pairs; ++p) {
     if (StartsNode(w, p)) wPairHead[PairKey(w, p)] = 0;
   }
   for (int32_t p = 0; p < pairs; ++p) {
-    if (StartsNode(w, p)) ++wPairHead[PairKey(w, p)];
+    if (!StartsNode(w, p)) continue;
+    ++wPairHead[PairKey(w, p)];
+    if (p < triples) ++t.count[bucket[p]];
   }
 
   // Walking down from the last position, the first node met of a key is its
@@ -88,7 +68,9 @@ void CCompressLZ77::BuildIndex(int32_t srclen) {
   // handed out so far, and fill the range downwards. wKeyFloor[key] moves
   // down to the slot below the key's oldest node, and wPairHead[key] returns
   // to 0 (no node reached yet). Nodes start at 1, so 0 still ends a chain.
+  // The buckets get their ranges the same way, and their counts return to 0.
   uint32_t used = 1;
+  uint32_t usedTriples = 1;
   for (int32_t p = pairs - 1; p >= 0; --p) {
     if (!StartsNode(w, p)) continue;
     const uint32_t key = PairKey(w, p);
@@ -103,8 +85,28 @@ void CCompressLZ77::BuildIndex(int32_t srclen) {
     pNodePool[k].wFirst = static_cast<uint16_t>(p);
     pNodePool[k].wNext = 0;
     if (!newest) pNodePool[k + 1].wNext = k;
+    if (p < triples) {
+      const uint32_t b = bucket[p];
+      if (t.count[b] != 0) {
+        usedTriples += t.count[b];
+        t.floor[b] = static_cast<uint16_t>(usedTriples - 1);
+        t.count[b] = 0;
+      }
+      t.positions[t.floor[b]--] = static_cast<uint16_t>(p);
+    }
   }
-  BuildTriples(TripleTables(pTripleTables), w, srclen);
+
+  // reach[p]: the newest node of p's bucket at or before p - 2, counted up
+  // as the window would grow.
+  uint32_t older = 0;   // bucket of p - 2
+  uint32_t before = 0;  // bucket of p - 1
+  for (int32_t p = 0; p < triples; ++p) {
+    const uint32_t b = bucket[p];
+    if (p >= 2 && StartsNode(w, p - 2)) ++t.count[older];
+    t.reach[p] = static_cast<uint16_t>(t.floor[b] + t.count[b]);
+    older = before;
+    before = b;
+  }
 }
 
 void CCompressLZ77::InsertPairs(int32_t nCount) {
