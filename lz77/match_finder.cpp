@@ -103,28 +103,52 @@ int32_t CCompressLZ77::FindMatch(const uint8_t* src, int32_t srclen, int32_t nSe
   }
   const TripleTables t(pTripleTables);
   const uint16_t* positions = t.positions;
-  for (uint32_t k = t.reach[nSeekStart], floor = t.floor[TripleBucket(src, nSeekStart)];
-       k != floor && bestLen < inputLeft; --k) {
-    const int32_t offset = positions[k];
-    if (nWndSize - offset <= bestLen) continue;  // capped by the window's end
+  uint32_t k = t.reach[nSeekStart];
+  const uint32_t floor = t.floor[TripleBucket(src, nSeekStart)];
+  if (inputLeft >= 8) {
     // A longer match agrees in every byte up to and including the one at
-    // bestLen: test the eight that end there (and the first three, which a
-    // bucket shares with other triples), or the first eight under a mask
-    // while bestLen is short, or the bytes one by one near the input's end.
-    if (bestLen >= 7) {
-      const int32_t from = bestLen - 7;
-      if (Load64(w + offset + from) != Load64(current + from)) continue;
-      if (((Load64(w + offset) ^ Load64(current)) & PrefixMask(3)) != 0) continue;
-    } else if (inputLeft >= 8 && nWndSize - offset >= 8) {
-      if (((Load64(w + offset) ^ Load64(current)) & PrefixMask(bestLen + 1)) != 0) continue;
-    } else if (w[offset] != current[0] || w[offset + 1] != current[1] ||
-               w[offset + 2] != current[2] || w[offset + bestLen] != current[bestLen]) {
-      continue;
+    // bestLen: one 8-byte load tests the eight that end there, or the first
+    // bestLen + 1 under a mask while bestLen is short. Every load stays in
+    // the input (offset + 8 <= nSeekStart + 6 < srclen), and the bytes it
+    // tests lie in the window once the cap test has passed. Beyond 7, the
+    // first three bytes, which a bucket shares with other triples, are
+    // tested after the eight.
+    int32_t from = 0;
+    uint64_t mask = PrefixMask(bestLen + 1);
+    uint64_t want = Load64(current) & mask;
+    for (; k != floor; --k) {
+      const int32_t offset = positions[k];
+      if (nWndSize - offset <= bestLen) continue;  // capped by the window's end
+      if ((Load64(w + offset + from) & mask) != want) continue;
+      if (from != 0 && ((Load64(w + offset) ^ Load64(current)) & PrefixMask(3)) != 0) continue;
+      const int32_t len = MatchLength(src, srclen, nSeekStart, offset);
+      if (len > bestLen) {
+        bestLen = len;
+        bestPos = offset;
+        if (bestLen >= inputLeft) break;
+        if (bestLen >= 7) {
+          from = bestLen - 7;
+          mask = ~uint64_t{0};
+        } else {
+          mask = PrefixMask(bestLen + 1);
+        }
+        want = Load64(current + from) & mask;
+      }
     }
-    const int32_t len = MatchLength(src, srclen, nSeekStart, offset);
-    if (len > bestLen) {
-      bestLen = len;
-      bestPos = offset;
+  } else {
+    // Near the input's end: the same tests byte by byte.
+    for (; k != floor && bestLen < inputLeft; --k) {
+      const int32_t offset = positions[k];
+      if (nWndSize - offset <= bestLen) continue;
+      if (w[offset] != current[0] || w[offset + 1] != current[1] || w[offset + 2] != current[2] ||
+          w[offset + bestLen] != current[bestLen]) {
+        continue;
+      }
+      const int32_t len = MatchLength(src, srclen, nSeekStart, offset);
+      if (len > bestLen) {
+        bestLen = len;
+        bestPos = offset;
+      }
     }
   }
   *nMatchPos = bestPos;
