@@ -104,7 +104,7 @@ int32_t CCompressLZ77::FindMatch(const uint8_t* src, int32_t srclen, int32_t nSe
   const TripleTables t(pTripleTables);
   const uint16_t* positions = t.positions;
   uint32_t k = t.reach[nSeekStart];
-  const uint32_t floor = t.floor[TripleBucket(src, nSeekStart)];
+  const uint32_t floor = t.Floor(TripleBucket(src, nSeekStart));
   if (inputLeft >= 8) {
     // A longer match agrees in every byte up to and including the one at
     // bestLen: one 8-byte load tests the eight that end there, or the first

@@ -51,8 +51,8 @@ void CCompressLZ77::BuildIndex(int32_t srclen) {
   for (int32_t p = 0; p < triples; ++p) {
     const uint32_t b = TripleBucket(w, p);
     bucket[p] = static_cast<uint16_t>(b);
-    t.count[b] = 0;
-    t.floor[b] = 0;  // buckets without nodes stay empty
+    t.Count(b) = 0;
+    t.Floor(b) = 0;  // buckets without nodes stay empty
   }
   for (int32_t p = 0; p < pairs; ++p) {
     if (StartsNode(w, p)) wPairHead[PairKey(w, p)] = 0;
@@ -60,7 +60,7 @@ void CCompressLZ77::BuildIndex(int32_t srclen) {
   for (int32_t p = 0; p < pairs; ++p) {
     if (!StartsNode(w, p)) continue;
     ++wPairHead[PairKey(w, p)];
-    if (p < triples) ++t.count[bucket[p]];
+    if (p < triples) ++t.Count(bucket[p]);
   }
 
   // Walking down from the last position, the first node met of a key is its
@@ -87,12 +87,12 @@ void CCompressLZ77::BuildIndex(int32_t srclen) {
     if (!newest) pNodePool[k + 1].wNext = k;
     if (p < triples) {
       const uint32_t b = bucket[p];
-      if (t.count[b] != 0) {
-        usedTriples += t.count[b];
-        t.floor[b] = static_cast<uint16_t>(usedTriples - 1);
-        t.count[b] = 0;
+      if (t.Count(b) != 0) {
+        usedTriples += t.Count(b);
+        t.Floor(b) = static_cast<uint16_t>(usedTriples - 1);
+        t.Count(b) = 0;
       }
-      t.positions[t.floor[b]--] = static_cast<uint16_t>(p);
+      t.positions[t.Floor(b)--] = static_cast<uint16_t>(p);
     }
   }
 
@@ -102,8 +102,8 @@ void CCompressLZ77::BuildIndex(int32_t srclen) {
   uint32_t before = 0;  // bucket of p - 1
   for (int32_t p = 0; p < triples; ++p) {
     const uint32_t b = bucket[p];
-    if (p >= 2 && StartsNode(w, p - 2)) ++t.count[older];
-    t.reach[p] = static_cast<uint16_t>(t.floor[b] + t.count[b]);
+    if (p >= 2 && StartsNode(w, p - 2)) ++t.Count(older);
+    t.reach[p] = static_cast<uint16_t>(t.Floor(b) + t.Count(b));
     older = before;
     before = b;
   }

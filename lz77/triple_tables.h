@@ -8,8 +8,9 @@
 // - reach: for each input position p, the index of the newest node of p's
 //   bucket at or before p - 2 (the newest that the window holds when the
 //   token at p is searched), or the bucket's floor when there is none;
-// - floor: for each bucket, the index just below its oldest node;
-// - count: scratch of BuildIndex, per bucket.
+// - per bucket, side by side so that one cache line serves both: its floor,
+//   the index just below its oldest node, and a count that BuildIndex uses
+//   as scratch.
 #ifndef KELP_LZ77_TRIPLE_TABLES_H
 #define KELP_LZ77_TRIPLE_TABLES_H
 
@@ -20,10 +21,11 @@ inline constexpr uint32_t kTripleTablesSize = 4 * 65536;
 struct TripleTables {
   uint16_t* positions;
   uint16_t* reach;
-  uint16_t* floor;
-  uint16_t* count;
+  uint16_t* buckets;
   explicit TripleTables(uint16_t* block)
-      : positions(block), reach(block + 65536), floor(block + 2 * 65536), count(block + 3 * 65536) {}
+      : positions(block), reach(block + 65536), buckets(block + 2 * 65536) {}
+  uint16_t& Floor(uint32_t b) const { return buckets[2 * b]; }
+  uint16_t& Count(uint32_t b) const { return buckets[2 * b + 1]; }
 };
 
 // Bucket of the three bytes at w[p], w[p + 1], w[p + 2].
