@@ -47,15 +47,16 @@ void CCompressLZ77::BuildIndex(int32_t srclen) {
   // kept in reach[] until the last pass overwrites it.
   uint16_t* bucket = t.reach;
 
-  // Clear the counts of the keys and buckets present, then count nodes.
-  for (int32_t p = 0; p < triples; ++p) {
-    const uint32_t b = TripleBucket(w, p);
-    bucket[p] = static_cast<uint16_t>(b);
-    t.Count(b) = 0;
-    t.Floor(b) = 0;  // buckets without nodes stay empty
-  }
+  // Clear the counts of the keys and buckets present (every key present has
+  // a node: a run's pairs share the node of its first), then count nodes.
   for (int32_t p = 0; p < pairs; ++p) {
-    if (StartsNode(w, p)) wPairHead[PairKey(w, p)] = 0;
+    wPairHead[PairKey(w, p)] = 0;
+    if (p < triples) {
+      const uint32_t b = TripleBucket(w, p);
+      bucket[p] = static_cast<uint16_t>(b);
+      t.Count(b) = 0;
+      t.Floor(b) = 0;  // buckets without nodes stay empty
+    }
   }
   for (int32_t p = 0; p < pairs; ++p) {
     if (!StartsNode(w, p)) continue;
