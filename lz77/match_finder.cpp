@@ -7,8 +7,10 @@
 // whose cap (end of input, end of window) is no more than the best length is
 // passed over, as is one that differs in the eight bytes that end at the best
 // length (or in the byte at the best length, while it is short); once the best
-// reaches the end of the input nothing later can beat it. The chain is read
-// as the contiguous run of the pool that BuildIndex laid out, newest first.
+// reaches the end of the input nothing later can beat it. Beyond the chain's
+// newest node, which gives 2 bytes, only nodes that agree in three bytes can
+// win: they are read from the triple tables that BuildIndex laid out (one
+// contiguous run per bucket, newest first, the same order as the chain).
 #include <algorithm>
 #include <bit>
 #include <cstring>

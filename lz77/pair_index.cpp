@@ -12,7 +12,8 @@
 // window grows, InsertPairs hands out a key's nodes in that order, so
 // wPairHead[K] is always the key's newest node that the window has reached,
 // and the chain below it is exactly the key's earlier nodes, newest first.
-// A match search reads the chain as one contiguous run of the pool.
+// A match search reads the pair's newest node here and its longer candidates
+// from the triple tables (triple_tables.h), which BuildIndex fills alongside.
 
 #include "lz77/compress_lz77.h"
 #include "lz77/triple_tables.h"
