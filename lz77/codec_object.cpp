@@ -1,6 +1,19 @@
-// Lifetime of the codec object: the node pool is its one allocation.
+// Lifetime of the codec object: the node pool and the search tables are its
+// only allocations, made here once.
 #include "lz77/compress_lz77.h"
 
-CCompressLZ77::CCompressLZ77() : pNodePool(new PairNode[65536]) {}
+#include "lz77/triple_tables.h"
 
-CCompressLZ77::~CCompressLZ77() { delete[] pNodePool; }
+CCompressLZ77::CCompressLZ77() : pNodePool(new PairNode[65536]) {
+  try {
+    pTripleTables = new uint16_t[kTripleTablesSize];
+  } catch (...) {
+    delete[] pNodePool;
+    throw;
+  }
+}
+
+CCompressLZ77::~CCompressLZ77() {
+  delete[] pTripleTables;
+  delete[] pNodePool;
+}

@@ -2,7 +2,46 @@
 // match that the pair index offers becomes a match token, otherwise the byte
 // becomes a literal token; the call gives up with 0 as soon as the stream
 // holds as many whole bytes as the input.
+//
+// Tokens go through a bit accumulator rather than PutCode field by field:
+// each byte is stored once its 8 bits are known, and the last, partial byte
+// is merged into dst under a mask, so dst ends up with exactly the bytes
+// that PutCode would leave (the bits after the last token keep dst's value,
+// and no byte past the last token's is touched). The bit cursor is set to
+// where PutCode would have left it.
+#include <bit>
+
 #include "lz77/compress_lz77.h"
+
+namespace {
+
+// Pending bits, the newest in the low bits; fewer than 8 between tokens.
+struct BitSink {
+  uint8_t* dst;
+  int32_t bytes = 0;  // whole bytes stored
+  uint64_t acc = 0;
+  int32_t bits = 0;
+
+  // Appends the low n (0..32) bits of value, most significant first.
+  void Put(uint32_t value, int32_t n) {
+    acc = acc << n | value;
+    bits += n;
+    while (bits >= 8) {
+      bits -= 8;
+      dst[bytes++] = static_cast<uint8_t>(acc >> bits);
+    }
+  }
+
+  // Merges the pending bits into the first bits of dst[bytes].
+  void Finish() {
+    if (bits == 0) return;
+    const auto mask = static_cast<uint8_t>(0xFF << (8 - bits));
+    const auto v = static_cast<uint8_t>(acc << (8 - bits));
+    dst[bytes] = static_cast<uint8_t>((dst[bytes] & ~mask) | (v & mask));
+  }
+};
+
+}  // namespace
 
 int32_t CCompressLZ77::Compress(const uint8_t* src, int32_t len, uint8_t* dst) {
   nBytePos = 0;
@@ -12,24 +51,36 @@ int32_t CCompressLZ77::Compress(const uint8_t* src, int32_t len, uint8_t* dst) {
   ResetIndex();
   BuildIndex(len);
 
+  BitSink out{dst};
   int32_t i = 0;
+  int32_t result = 0;
   while (i < len) {
-    if (nBytePos >= len) return 0;
+    if (out.bytes >= len) break;  // result 0
     int32_t nMatchPos;
     int32_t nMatchLen;
     if (FindMatch(src, len, i, &nMatchPos, &nMatchLen)) {
-      PutCode(dst, 1, 1, 0);
-      PutCode(dst, static_cast<uint32_t>(nMatchLen), 0, 1);
-      PutCode(dst, static_cast<uint32_t>(nMatchPos), CeilLog2(nWndSize), 0);
+      // Flag 1, then the length code of L: with q = L - 1 and n = floor(log2 q),
+      // n one-bits, a zero-bit and q's low n bits (n <= 15 for L <= 65536);
+      // then the position in CeilLog2(i) bits.
+      const auto q = static_cast<uint32_t>(nMatchLen - 1);
+      const int32_t n = std::bit_width(q) - 1;
+      const uint32_t code = ((1u << n) - 1) << (n + 1) | (q - (1u << n));
+      out.Put(1u << (2 * n + 1) | code, 2 * n + 2);
+      out.Put(static_cast<uint32_t>(nMatchPos), std::bit_width(static_cast<uint32_t>(i - 1)));
       InsertPairs(nMatchLen);
       i += nMatchLen;
     } else {
-      PutCode(dst, 0, 1, 0);
-      PutCode(dst, src[i], 8, 0);
+      out.Put(src[i], 9);  // flag 0, then the byte
       InsertPairs(1);
       i += 1;
     }
   }
-  const int32_t size = nBytePos + (nBitPos != 0 ? 1 : 0);
-  return size < len ? size : 0;
+  out.Finish();
+  nBytePos = out.bytes;
+  nBitPos = out.bits;
+  if (i >= len) {
+    const int32_t size = nBytePos + (nBitPos != 0 ? 1 : 0);
+    result = size < len ? size : 0;
+  }
+  return result;
 }

@@ -46,7 +46,8 @@ class CCompress {
 
 class CCompressLZ77 : public CCompress {
  public:
-  // Allocates the node pool; throws std::bad_alloc when it cannot.
+  // Allocates the node pool and the search tables; throws std::bad_alloc
+  // when it cannot, leaving nothing allocated.
   CCompressLZ77();
   ~CCompressLZ77() override;
   CCompressLZ77(const CCompressLZ77&) = delete;
@@ -115,6 +116,10 @@ class CCompressLZ77 : public CCompress {
   // The pool holds the nodes of each pair key side by side, oldest first;
   // the key's nodes lie above wKeyFloor[key] (see pair_index.cpp).
   uint16_t wKeyFloor[65536];
+  // The search's own tables, one block allocated with the pool: node
+  // positions grouped by a hash of their first three bytes (see
+  // pair_index.cpp).
+  uint16_t* pTripleTables;
 };
 
 #endif  // KELP_LZ77_COMPRESS_LZ77_H

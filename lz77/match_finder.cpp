@@ -7,14 +7,17 @@
 // whose cap (end of input, end of window) is no more than the best length is
 // passed over, as is one that differs in the eight bytes that end at the best
 // length (or in the byte at the best length, while it is short); once the best
-// reaches the end of the input nothing later can beat it. The chain is read
-// as the contiguous run of the pool that BuildIndex laid out, newest first.
+// reaches the end of the input nothing later can beat it. Beyond the chain's
+// newest node, which gives 2 bytes, only nodes that agree in three bytes can
+// win: they are read from the triple tables that BuildIndex laid out (one
+// contiguous run per bucket, newest first, the same order as the chain).
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
 #include "lz77/compress_lz77.h"
 #include "lz77/lz77_assert.h"
+#include "lz77/triple_tables.h"
 
 namespace {
 
@@ -90,26 +93,64 @@ int32_t CCompressLZ77::FindMatch(const uint8_t* src, int32_t srclen, int32_t nSe
   const uint8_t* w = pWndBase;
   const uint8_t* current = src + nSeekStart;
   const int32_t inputLeft = srclen - nSeekStart;  // no match is longer
+  // The newest node of the pair gives 2 bytes; a longer match agrees in
+  // three bytes, so only the nodes of the current triple's bucket can give
+  // one, in the same order (newest first) as the pair's chain holds them.
   int32_t bestLen = 2;
   int32_t bestPos = pNodePool[head].wFirst;
-  for (uint32_t k = head, floor = wKeyFloor[key]; k != floor && bestLen < inputLeft; --k) {
-    const int32_t offset = pNodePool[k].wFirst;
-    if (nWndSize - offset <= bestLen) continue;  // capped by the window's end
+  if (inputLeft < 3) {
+    *nMatchPos = bestPos;
+    *nMatchLen = bestLen;
+    return 1;
+  }
+  const TripleTables t(pTripleTables);
+  const uint16_t* positions = t.positions;
+  uint32_t k = t.reach[nSeekStart];
+  const uint32_t floor = t.Floor(TripleBucket(src, nSeekStart));
+  if (inputLeft >= 8) {
     // A longer match agrees in every byte up to and including the one at
-    // bestLen: test the eight that end there, or the first eight under a
-    // mask while bestLen is short, or the one byte near the input's end.
-    if (bestLen >= 7) {
-      const int32_t from = bestLen - 7;
-      if (Load64(w + offset + from) != Load64(current + from)) continue;
-    } else if (inputLeft >= 8 && nWndSize - offset >= 8) {
-      if (((Load64(w + offset) ^ Load64(current)) & PrefixMask(bestLen + 1)) != 0) continue;
-    } else if (w[offset + bestLen] != current[bestLen]) {
-      continue;
+    // bestLen: one 8-byte load tests the eight that end there, or the first
+    // bestLen + 1 under a mask while bestLen is short. Every load stays in
+    // the input (offset + 8 <= nSeekStart + 6 < srclen), and the bytes it
+    // tests lie in the window once the cap test has passed. Beyond 7, the
+    // first three bytes, which a bucket shares with other triples, are
+    // tested after the eight.
+    int32_t from = 0;
+    uint64_t mask = PrefixMask(bestLen + 1);
+    uint64_t want = Load64(current) & mask;
+    for (; k != floor; --k) {
+      const int32_t offset = positions[k];
+      if (nWndSize - offset <= bestLen) continue;  // capped by the window's end
+      if ((Load64(w + offset + from) & mask) != want) continue;
+      if (from != 0 && ((Load64(w + offset) ^ Load64(current)) & PrefixMask(3)) != 0) continue;
+      const int32_t len = MatchLength(src, srclen, nSeekStart, offset);
+      if (len > bestLen) {
+        bestLen = len;
+        bestPos = offset;
+        if (bestLen >= inputLeft) break;
+        if (bestLen >= 7) {
+          from = bestLen - 7;
+          mask = ~uint64_t{0};
+        } else {
+          mask = PrefixMask(bestLen + 1);
+        }
+        want = Load64(current + from) & mask;
+      }
     }
-    const int32_t len = MatchLength(src, srclen, nSeekStart, offset);
-    if (len > bestLen) {
-      bestLen = len;
-      bestPos = offset;
+  } else {
+    // Near the input's end: the same tests byte by byte.
+    for (; k != floor && bestLen < inputLeft; --k) {
+      const int32_t offset = positions[k];
+      if (nWndSize - offset <= bestLen) continue;
+      if (w[offset] != current[0] || w[offset + 1] != current[1] || w[offset + 2] != current[2] ||
+          w[offset + bestLen] != current[bestLen]) {
+        continue;
+      }
+      const int32_t len = MatchLength(src, srclen, nSeekStart, offset);
+      if (len > bestLen) {
+        bestLen = len;
+        bestPos = offset;
+      }
     }
   }
   *nMatchPos = bestPos;

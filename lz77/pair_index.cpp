@@ -12,9 +12,11 @@
 // window grows, InsertPairs hands out a key's nodes in that order, so
 // wPairHead[K] is always the key's newest node that the window has reached,
 // and the chain below it is exactly the key's earlier nodes, newest first.
-// A match search reads the chain as one contiguous run of the pool.
+// A match search reads the pair's newest node here and its longer candidates
+// from the triple tables (triple_tables.h), which BuildIndex fills alongside.
 
 #include "lz77/compress_lz77.h"
+#include "lz77/triple_tables.h"
 
 namespace {
 
@@ -37,14 +39,30 @@ void CCompressLZ77::ResetIndex() {
 
 void CCompressLZ77::BuildIndex(int32_t srclen) {
   const uint8_t* w = pWndBase;
-  const int32_t pairs = srclen - 1;  // pair positions 0 .. srclen - 2
+  const int32_t pairs = srclen - 1;    // pair positions 0 .. srclen - 2
+  const int32_t triples = srclen - 2;  // positions with three bytes
+  const TripleTables t(pTripleTables);
+  // The triple tables hold the same nodes, for positions that have three
+  // bytes, grouped by bucket: a match of three bytes or more can only come
+  // from a node of the current position's bucket. Each position's bucket is
+  // kept in reach[] until the last pass overwrites it.
+  uint16_t* bucket = t.reach;
 
-  // Count each key's nodes in wPairHead, touching only the keys present.
+  // Clear the counts of the keys and buckets present (every key present has
+  // a node: a run's pairs share the node of its first), then count nodes.
   for (int32_t p = 0; p < pairs; ++p) {
-    if (StartsNode(w, p)) wPairHead[PairKey(w, p)] = 0;
+    wPairHead[PairKey(w, p)] = 0;
+    if (p < triples) {
+      const uint32_t b = TripleBucket(w, p);
+      bucket[p] = static_cast<uint16_t>(b);
+      t.Count(b) = 0;
+      t.Floor(b) = 0;  // buckets without nodes stay empty
+    }
   }
   for (int32_t p = 0; p < pairs; ++p) {
-    if (StartsNode(w, p)) ++wPairHead[PairKey(w, p)];
+    if (!StartsNode(w, p)) continue;
+    ++wPairHead[PairKey(w, p)];
+    if (p < triples) ++t.Count(bucket[p]);
   }
 
   // Walking down from the last position, the first node met of a key is its
@@ -52,7 +70,9 @@ void CCompressLZ77::BuildIndex(int32_t srclen) {
   // handed out so far, and fill the range downwards. wKeyFloor[key] moves
   // down to the slot below the key's oldest node, and wPairHead[key] returns
   // to 0 (no node reached yet). Nodes start at 1, so 0 still ends a chain.
+  // The buckets get their ranges the same way, and their counts return to 0.
   uint32_t used = 1;
+  uint32_t usedTriples = 1;
   for (int32_t p = pairs - 1; p >= 0; --p) {
     if (!StartsNode(w, p)) continue;
     const uint32_t key = PairKey(w, p);
@@ -67,6 +87,27 @@ void CCompressLZ77::BuildIndex(int32_t srclen) {
     pNodePool[k].wFirst = static_cast<uint16_t>(p);
     pNodePool[k].wNext = 0;
     if (!newest) pNodePool[k + 1].wNext = k;
+    if (p < triples) {
+      const uint32_t b = bucket[p];
+      if (t.Count(b) != 0) {
+        usedTriples += t.Count(b);
+        t.Floor(b) = static_cast<uint16_t>(usedTriples - 1);
+        t.Count(b) = 0;
+      }
+      t.positions[t.Floor(b)--] = static_cast<uint16_t>(p);
+    }
+  }
+
+  // reach[p]: the newest node of p's bucket at or before p - 2, counted up
+  // as the window would grow.
+  uint32_t older = 0;   // bucket of p - 2
+  uint32_t before = 0;  // bucket of p - 1
+  for (int32_t p = 0; p < triples; ++p) {
+    const uint32_t b = bucket[p];
+    if (p >= 2 && StartsNode(w, p - 2)) ++t.Count(older);
+    t.reach[p] = static_cast<uint16_t>(t.Floor(b) + t.Count(b));
+    older = before;
+    before = b;
   }
 }
 

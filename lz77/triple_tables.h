@@ -1,0 +1,37 @@
+// The search's triple tables: node positions grouped by a hash of the three
+// bytes at each position, so that a search meets only the nodes whose first
+// three bytes can agree with its own.
+//
+// One block of 16-bit words, in four parts of 65536:
+// - positions: node positions of each bucket side by side, oldest first,
+//   above the bucket's floor (index 0 is never used, so a floor can be 0);
+// - reach: for each input position p, the index of the newest node of p's
+//   bucket at or before p - 2 (the newest that the window holds when the
+//   token at p is searched), or the bucket's floor when there is none;
+// - per bucket, side by side so that one cache line serves both: its floor,
+//   the index just below its oldest node, and a count that BuildIndex uses
+//   as scratch.
+#ifndef KELP_LZ77_TRIPLE_TABLES_H
+#define KELP_LZ77_TRIPLE_TABLES_H
+
+#include <cstdint>
+
+inline constexpr uint32_t kTripleTablesSize = 4 * 65536;
+
+struct TripleTables {
+  uint16_t* positions;
+  uint16_t* reach;
+  uint16_t* buckets;
+  explicit TripleTables(uint16_t* block)
+      : positions(block), reach(block + 65536), buckets(block + 2 * 65536) {}
+  uint16_t& Floor(uint32_t b) const { return buckets[2 * b]; }
+  uint16_t& Count(uint32_t b) const { return buckets[2 * b + 1]; }
+};
+
+// Bucket of the three bytes at w[p], w[p + 1], w[p + 2].
+inline uint32_t TripleBucket(const uint8_t* w, int32_t p) {
+  const uint32_t v = static_cast<uint32_t>(w[p]) << 16 | static_cast<uint32_t>(w[p + 1]) << 8 | w[p + 2];
+  return (v * 0x9E3779B1u) >> 16;
+}
+
+#endif  // KELP_LZ77_TRIPLE_TABLES_H
