@@ -8,6 +8,7 @@
 
 #include "lz77/compress_lz77.h"
 #include "tests/common/test_data.h"
+#include "tests/lz77/documented_streams.h"
 #include "tests/lz77/sample_inputs.h"
 
 namespace {
@@ -44,25 +45,8 @@ Compressed CompressInto(CCompressLZ77& codec, const std::vector<uint8_t>& in, ui
 }
 
 TEST(Compress, DocumentedStreams) {
-  struct Case {
-    std::string in;
-    int32_t result;
-    const char* stream;  // over zeros, the bytes that hold bits
-    int32_t bits;        // bits written
-  };
-  const Case cases[] = {
-      {"", 0, "", 0},
-      {"A", 0, "20 80", 9},
-      {"aa", 0, "30 98 40", 18},
-      {"aaaa", 3, "30 98 60", 21},
-      {"aaaaaaaaaa", 4, "30 98 66 90", 32},
-      {"abcabcabcabc", 6, "30 98 8C 78 72 00", 42},
-      {"aaaabaaab", 6, "30 98 61 8B 01 88", 46},
-      {"abXabYab", 6, "30 98 8B 10 59 98", 45},
-      {"The quick brown fox", 0, nullptr, 153},
-  };
   CCompressLZ77 codec;
-  for (const Case& c : cases) {
+  for (const kelp::test::DocumentedStream& c : kelp::test::DocumentedStreams()) {
     for (uint8_t fill : {uint8_t{0x00}, uint8_t{0xFF}}) {
       const Compressed out = CompressInto(codec, Bytes(c.in), fill);
       const std::string what = "\"" + c.in + "\" over " + (fill ? "FF" : "00");
