@@ -12,6 +12,7 @@
 #include <bit>
 
 #include "lz77/compress_lz77.h"
+#include "lz77/length_code.h"
 
 namespace {
 
@@ -59,13 +60,9 @@ int32_t CCompressLZ77::Compress(const uint8_t* src, int32_t len, uint8_t* dst) {
     int32_t nMatchPos;
     int32_t nMatchLen;
     if (FindMatch(src, len, i, &nMatchPos, &nMatchLen)) {
-      // Flag 1, then the length code of L: with q = L - 1 and n = floor(log2 q),
-      // n one-bits, a zero-bit and q's low n bits (n <= 15 for L <= 65536);
-      // then the position in CeilLog2(i) bits.
-      const auto q = static_cast<uint32_t>(nMatchLen - 1);
-      const int32_t n = std::bit_width(q) - 1;
-      const uint32_t code = ((1u << n) - 1) << (n + 1) | (q - (1u << n));
-      out.Put(1u << (2 * n + 1) | code, 2 * n + 2);
+      // Flag 1 and the length code, then the position in CeilLog2(i) bits.
+      const Lz77LengthCode code = MakeLz77LengthCode(static_cast<uint32_t>(nMatchLen));
+      out.Put(1u << code.width | code.bits, code.width + 1);
       out.Put(static_cast<uint32_t>(nMatchPos), std::bit_width(static_cast<uint32_t>(i - 1)));
       InsertPairs(nMatchLen);
       i += nMatchLen;

@@ -6,6 +6,7 @@
 // same bits as swapping the value's bytes and copying them with CopyBits,
 // without the per-byte loop over two source bytes.
 #include "lz77/compress_lz77.h"
+#include "lz77/length_code.h"
 
 namespace {
 
@@ -33,10 +34,9 @@ void CCompressLZ77::PutCode(uint8_t* pDst, uint32_t nValue, int32_t nBits, int32
     MoveBitPos(nBytePos, nBitPos, nBits);
     return;
   }
-  // Length code of L = nValue: with q = L - 1 and n = FloorLog2(q), n one-bits,
-  // a zero-bit, then q - 2^n in n bits. For L <= 65536, n <= 15, so the whole
-  // code (2n + 1 <= 31 bits) is one field: the n ones above the zero-bit,
-  // and q's low n bits below it.
+  // Length code of L = nValue. For the codec's lengths (2..65536) the whole
+  // code, 2n + 1 <= 31 bits, is one field; a length of 1 or less writes a
+  // lone zero-bit, and longer ones (n > 15) are kept exact all the same.
   const uint32_t q = nValue - 1;
   const int32_t n = FloorLog2(static_cast<int32_t>(q));
   if (n <= 0) {
@@ -44,16 +44,14 @@ void CCompressLZ77::PutCode(uint8_t* pDst, uint32_t nValue, int32_t nBits, int32
     MoveBitPos(nBytePos, nBitPos, 1);
     return;
   }
-  const uint32_t low = q - (1u << n);
-  if (n > 15) {  // beyond the codec's lengths; kept exact all the same
+  if (n > 15) {
     PutField(pDst + nBytePos, nBitPos, ~uint32_t{0} << 1, n + 1);
     MoveBitPos(nBytePos, nBitPos, n + 1);
-    PutField(pDst + nBytePos, nBitPos, low, n);
+    PutField(pDst + nBytePos, nBitPos, q - (1u << n), n);
     MoveBitPos(nBytePos, nBitPos, n);
     return;
   }
-  const int32_t width = 2 * n + 1;
-  const uint32_t ones = ((1u << n) - 1) << (n + 1);
-  PutField(pDst + nBytePos, nBitPos, ones | low, width);
-  MoveBitPos(nBytePos, nBitPos, width);
+  const Lz77LengthCode code = MakeLz77LengthCode(nValue);
+  PutField(pDst + nBytePos, nBitPos, code.bits, code.width);
+  MoveBitPos(nBytePos, nBitPos, code.width);
 }
