@@ -2,18 +2,21 @@
 // only allocations, made here once.
 #include "lz77/compress_lz77.h"
 
+#include <memory>
+
+#include "lz77/suffix_array.h"
 #include "lz77/triple_tables.h"
 
-CCompressLZ77::CCompressLZ77() : pNodePool(new PairNode[65536]) {
-  try {
-    pTripleTables = new uint16_t[kTripleTablesSize];
-  } catch (...) {
-    delete[] pNodePool;
-    throw;
-  }
+CCompressLZ77::CCompressLZ77() {
+  auto pool = std::make_unique<PairNode[]>(65536);
+  auto triples = std::make_unique<uint16_t[]>(kTripleTablesSize);
+  pSuffixTables = new int32_t[kSuffixTablesWords];
+  pTripleTables = triples.release();
+  pNodePool = pool.release();
 }
 
 CCompressLZ77::~CCompressLZ77() {
+  delete[] pSuffixTables;
   delete[] pTripleTables;
   delete[] pNodePool;
 }

@@ -106,6 +106,18 @@ class CCompressLZ77 : public CCompress {
                     int32_t* nMatchLen);
   int32_t MatchLength(const uint8_t* src, int32_t srclen, int32_t nSeekStart, int32_t offset);
 
+  // The two searches behind FindMatch, which give the same result: the
+  // bucket search, fast while buckets stay short, and the walk in the
+  // block's suffix array, whose work stays small however the block is made.
+  // Each improves on the pair's newest node, (bestLen, bestPos) = (2, its
+  // position). FindMatch moves a block from the first to the second once
+  // the bucket search has measured more candidates than a real block needs.
+  void SearchBuckets(const uint8_t* src, int32_t srclen, int32_t nSeekStart, int32_t& bestLen,
+                     int32_t& bestPos);
+  void SearchSuffixArray(const uint8_t* src, int32_t srclen, int32_t nSeekStart, int32_t& bestLen,
+                         int32_t& bestPos);
+  bool ShouldSortSuffixes(int32_t nSeekStart) const;
+
   const uint8_t* pWndBase = nullptr;  // first byte of the window
   int32_t nWndSize = 0;               // bytes in the window
   uint16_t wPairHead[65536];          // newest node of each pair key, 0 for none
@@ -120,6 +132,17 @@ class CCompressLZ77 : public CCompress {
   // positions grouped by a hash of their first three bytes (see
   // pair_index.cpp).
   uint16_t* pTripleTables;
+  // The suffix array of the block, its ranks and prefix lengths (see
+  // suffix_array.h), built only when a block moves to that search.
+  int32_t* pSuffixTables;
+  bool bSuffixSearch = false;    // this block searches the suffix array
+  uint32_t nBucketWork = 0;      // candidates the bucket search has measured
+  // Where the block moves to the suffix search: kSwitchByWork lets the
+  // work decide; a position forces the move at the first search at or after
+  // it (0: the whole block; past the input: never). Tests set it to run
+  // each search alone and a move at any point.
+  static constexpr int32_t kSwitchByWork = -1;
+  int32_t nSwitchAt = kSwitchByWork;
 };
 
 #endif  // KELP_LZ77_COMPRESS_LZ77_H

@@ -17,6 +17,7 @@
 
 #include "lz77/compress_lz77.h"
 #include "lz77/lz77_assert.h"
+#include "lz77/suffix_array.h"
 #include "lz77/triple_tables.h"
 
 namespace {
@@ -83,29 +84,54 @@ int32_t CCompressLZ77::MatchLength(const uint8_t* src, int32_t srclen, int32_t n
   return i;
 }
 
+// Work the bucket search may spend on one block before the block moves to
+// the suffix array: real blocks measure well under this many candidates,
+// while an input built to fill buckets would go on measuring thousands per
+// position.
+constexpr uint32_t kBucketWorkLimit = 4 * 65536;
+
+bool CCompressLZ77::ShouldSortSuffixes(int32_t nSeekStart) const {
+  if (nSwitchAt == kSwitchByWork) return nBucketWork > kBucketWorkLimit;
+  return nSeekStart >= nSwitchAt;
+}
+
 int32_t CCompressLZ77::FindMatch(const uint8_t* src, int32_t srclen, int32_t nSeekStart,
                                  int32_t* nMatchPos, int32_t* nMatchLen) {
   if (nSeekStart >= srclen - 1) return 0;
   const uint32_t key = static_cast<uint32_t>(src[nSeekStart]) << 8 | src[nSeekStart + 1];
   const uint32_t head = wPairHead[key];
   if (head == 0) return 0;
+  // The newest node of the pair gives 2 bytes; the searches look for more.
+  int32_t bestLen = 2;
+  int32_t bestPos = pNodePool[head].wFirst;
+  if (srclen - nSeekStart >= 3) {
+    if (!bSuffixSearch && ShouldSortSuffixes(nSeekStart)) {
+      BuildSuffixTables(pWndBase, srclen, SuffixTables(pSuffixTables));
+      bSuffixSearch = true;
+    }
+    if (bSuffixSearch) {
+      SearchSuffixArray(src, srclen, nSeekStart, bestLen, bestPos);
+    } else {
+      SearchBuckets(src, srclen, nSeekStart, bestLen, bestPos);
+    }
+  }
+  *nMatchPos = bestPos;
+  *nMatchLen = bestLen;
+  return 1;
+}
 
+// A longer match than the pair's newest node agrees in three bytes, so only
+// the nodes of the current triple's bucket can give one, in the same order
+// (newest first) as the pair's chain holds them.
+void CCompressLZ77::SearchBuckets(const uint8_t* src, int32_t srclen, int32_t nSeekStart,
+                                  int32_t& bestLen, int32_t& bestPos) {
   const uint8_t* w = pWndBase;
   const uint8_t* current = src + nSeekStart;
   const int32_t inputLeft = srclen - nSeekStart;  // no match is longer
-  // The newest node of the pair gives 2 bytes; a longer match agrees in
-  // three bytes, so only the nodes of the current triple's bucket can give
-  // one, in the same order (newest first) as the pair's chain holds them.
-  int32_t bestLen = 2;
-  int32_t bestPos = pNodePool[head].wFirst;
-  if (inputLeft < 3) {
-    *nMatchPos = bestPos;
-    *nMatchLen = bestLen;
-    return 1;
-  }
   const TripleTables t(pTripleTables);
   const uint16_t* positions = t.positions;
-  uint32_t k = t.reach[nSeekStart];
+  const uint32_t newest = t.reach[nSeekStart];
+  uint32_t k = newest;
   const uint32_t floor = t.Floor(TripleBucket(src, nSeekStart));
   if (inputLeft >= 8) {
     // A longer match agrees in every byte up to and including the one at
@@ -153,7 +179,5 @@ int32_t CCompressLZ77::FindMatch(const uint8_t* src, int32_t srclen, int32_t nSe
       }
     }
   }
-  *nMatchPos = bestPos;
-  *nMatchLen = bestLen;
-  return 1;
+  nBucketWork += newest - k;
 }

@@ -42,6 +42,8 @@ void CCompressLZ77::BuildIndex(int32_t srclen) {
   const int32_t pairs = srclen - 1;    // pair positions 0 .. srclen - 2
   const int32_t triples = srclen - 2;  // positions with three bytes
   const TripleTables t(pTripleTables);
+  bSuffixSearch = false;
+  nBucketWork = 0;
   // The triple tables hold the same nodes, for positions that have three
   // bytes, grouped by bucket: a match of three bytes or more can only come
   // from a node of the current position's bucket. Each position's bucket is

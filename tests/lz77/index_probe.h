@@ -41,6 +41,8 @@ class LibraryIndex : public CCompressLZ77 {
     ResetIndex();
     BuildIndex(srclen);
   }
+  // Where the search moves to the suffix array (see search_paths.h).
+  void SwitchAt(int32_t position) { nSwitchAt = position; }
   uint16_t Head(uint32_t key) const { return wPairHead[key]; }
   const PairNode& Node(uint32_t k) const { return pNodePool[k]; }
   uint32_t NodeCount() const { return nNodeCount; }

@@ -1,6 +1,7 @@
 // The library's match search against the literal model: the same result at
 // every position, the same chains, and the same stream byte for byte, over
-// inputs whose searches differ most.
+// inputs whose searches differ most, along every search path (each search
+// alone, moves from one to the other, and the move the work decides).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,12 +11,16 @@
 #include "tests/lz77/index_probe.h"
 #include "tests/lz77/literal_model.h"
 #include "tests/lz77/sample_inputs.h"
+#include "tests/lz77/search_paths.h"
 
 namespace {
 
 using kelp::test::ChainOf;
 using kelp::test::LibraryIndex;
 using kelp::test::LiteralLz77;
+using kelp::test::PathCodec;
+using kelp::test::SearchPath;
+using kelp::test::SearchPaths;
 
 struct Named {
   std::string kind;
@@ -42,50 +47,85 @@ std::vector<Named> Inputs(size_t n, uint64_t seed) {
   };
 }
 
-// Steps both through every position of the input, one byte at a time, and
-// compares each search; then compares the chains of every key present.
-void ComparePositionByPosition(const Named& in) {
+struct Search {
+  int32_t found, pos, len;
+  bool operator==(const Search&) const = default;
+};
+
+// The search at every position of the input, stepping one byte at a time.
+template <typename Codec>
+std::vector<Search> SearchEveryPosition(Codec& codec, const std::vector<uint8_t>& in) {
+  const auto len = static_cast<int32_t>(in.size());
+  std::vector<Search> out;
+  for (int32_t i = 0; i < len; ++i) {
+    Search s{0, -1, -1};
+    s.found = codec.FindMatch(in.data(), len, i, &s.pos, &s.len);
+    out.push_back(s);
+    codec.InsertPairs(1);
+  }
+  return out;
+}
+
+// Steps the model and the library along each path through every position of
+// the input, one byte at a time, and compares each search; then compares
+// the chains of every key present.
+void ComparePositionByPosition(const Named& in, const std::vector<SearchPath>& paths) {
   const auto len = static_cast<int32_t>(in.data.size());
   auto model = std::make_unique<LiteralLz77>();
-  auto lib = std::make_unique<LibraryIndex>();
   model->Start(in.data.data());
-  lib->Start(in.data.data(), len);
-  for (int32_t i = 0; i < len; ++i) {
-    int32_t mp = -1, ml = -1, lp = -1, ll = -1;
-    const int32_t mf = model->FindMatch(in.data.data(), len, i, &mp, &ml);
-    const int32_t lf = lib->FindMatch(in.data.data(), len, i, &lp, &ll);
-    ASSERT_EQ(lf, mf) << in << " at " << i;
-    ASSERT_EQ(lp, mp) << in << " at " << i;
-    ASSERT_EQ(ll, ml) << in << " at " << i;
-    model->InsertPairs(1);
-    lib->InsertPairs(1);
-  }
-  ASSERT_EQ(lib->NodeCount(), model->NodeCount()) << in;
-  for (int32_t p = 0; p + 1 < len; ++p) {
-    const uint32_t key = uint32_t{in.data[p]} << 8 | in.data[p + 1];
-    ASSERT_EQ(ChainOf(*lib, key), ChainOf(*model, key)) << in << ", key " << key;
+  const std::vector<Search> want = SearchEveryPosition(*model, in.data);
+  for (const SearchPath& path : paths) {
+    auto lib = std::make_unique<LibraryIndex>();
+    lib->SwitchAt(path.switchAt);
+    lib->Start(in.data.data(), len);
+    const std::vector<Search> got = SearchEveryPosition(*lib, in.data);
+    for (int32_t i = 0; i < len; ++i) {
+      ASSERT_EQ(got[i], want[i]) << in << ", " << path.name << ", at " << i << ": found "
+                                 << got[i].found << " (" << got[i].pos << ", " << got[i].len
+                                 << "), want " << want[i].found << " (" << want[i].pos << ", "
+                                 << want[i].len << ")";
+    }
+    ASSERT_EQ(lib->NodeCount(), model->NodeCount()) << in;
+    for (int32_t p = 0; p + 1 < len; ++p) {
+      const uint32_t key = uint32_t{in.data[p]} << 8 | in.data[p + 1];
+      ASSERT_EQ(ChainOf(*lib, key), ChainOf(*model, key)) << in << ", key " << key;
+    }
   }
 }
 
 // Both compress into buffers of zeros and of 0xFF bytes: same result, and
-// the same bytes in all len + 6 of them.
-void CompareStreams(const Named& in) {
+// the same bytes in all len + 6 of them, along every search path. Returns
+// whether the automatic path moved to the suffix array.
+bool CompareStreams(const Named& in) {
   const auto len = static_cast<int32_t>(in.data.size());
   auto model = std::make_unique<LiteralLz77>();
-  auto lib = std::make_unique<CCompressLZ77>();
-  for (uint8_t fill : {uint8_t{0x00}, uint8_t{0xFF}}) {
-    std::vector<uint8_t> a(in.data.size() + 6, fill), b(in.data.size() + 6, fill);
-    const int32_t ra = model->Compress(in.data.data(), len, a.data());
-    const int32_t rb = lib->Compress(in.data.data(), len, b.data());
-    ASSERT_EQ(rb, ra) << in;
-    ASSERT_TRUE(a == b) << in << ": streams differ";
+  auto lib = std::make_unique<PathCodec>();
+  std::vector<uint8_t> want[2];
+  int32_t result[2];
+  for (int f = 0; f < 2; ++f) {
+    want[f].assign(in.data.size() + 6, f ? 0xFF : 0x00);
+    result[f] = model->Compress(in.data.data(), len, want[f].data());
   }
+  bool moved = false;
+  for (const SearchPath& path : SearchPaths(len)) {
+    lib->SwitchAt(path.switchAt);
+    for (int f = 0; f < 2; ++f) {
+      std::vector<uint8_t> got(in.data.size() + 6, f ? 0xFF : 0x00);
+      const int32_t r = lib->Compress(in.data.data(), len, got.data());
+      EXPECT_EQ(r, result[f]) << in << ", " << path.name;
+      EXPECT_TRUE(got == want[f]) << in << ", " << path.name << ": streams differ";
+      if (path.switchAt == PathCodec::kByWork) moved = lib->UsedSuffixArray();
+    }
+  }
+  return moved;
 }
 
 TEST(MatchDifferential, EveryPositionOfSmallInputs) {
   uint64_t seed = 1;
   for (size_t n : {2, 3, 5, 17, 64, 255, 1000, 4096}) {
-    for (const Named& in : Inputs(n, seed++)) ComparePositionByPosition(in);
+    for (const Named& in : Inputs(n, seed++)) {
+      ComparePositionByPosition(in, SearchPaths(static_cast<int32_t>(n)));
+    }
   }
 }
 
@@ -99,7 +139,8 @@ TEST(MatchDifferential, EveryPositionOfFullInputs) {
       const bool sparse = in.kind == "random" || in.kind == "text" || in.kind == "long runs" ||
                           in.kind == "period 1000, noisy";
       if ((n > 16384 && !sparse) || in.kind == "period 7") continue;
-      ComparePositionByPosition(in);
+      ComparePositionByPosition(in, {{"buckets only", kelp::test::kNeverSwitch},
+                                     {"suffix array only", 0}});
     }
   }
 }

@@ -1,0 +1,219 @@
+// Suffix sorting by induced sorting (SA-IS, Nong, Zhang and Chan), with the
+// end of the text as a virtual sentinel smaller than every symbol, and the
+// prefix lengths by Kasai's method. Both run in time linear in the length.
+//
+// Types: a position is S when its suffix sorts before the next position's,
+// L otherwise (the last position is L: the sentinel follows it). An LMS
+// position is an S position after an L position. Sorting the LMS substrings
+// (from one LMS position to the next, inclusive) and inducing from them
+// orders every suffix; when two LMS substrings are equal, the order of the
+// LMS suffixes comes from sorting the string of their names, recursively.
+#include "lz77/suffix_array.h"
+
+namespace {
+
+// Scratch handed out downwards through the levels of the recursion.
+struct Scratch {
+  int32_t* words;
+  uint8_t* flags;
+  int32_t* Words(int32_t n) {
+    int32_t* p = words;
+    words += n;
+    return p;
+  }
+  uint8_t* Flags(int32_t n) {
+    uint8_t* p = flags;
+    flags += n;
+    return p;
+  }
+};
+
+template <typename Symbol>
+class InducedSort {
+ public:
+  InducedSort(const Symbol* s, int32_t n, int32_t alphabet, int32_t* sa, Scratch& scratch)
+      : s_(s),
+        n_(n),
+        alphabet_(alphabet),
+        sa_(sa),
+        isS_(scratch.Flags(n)),
+        counts_(scratch.Words(alphabet)),
+        bucket_(scratch.Words(alphabet)),
+        scratch_(scratch) {}
+
+  void Run() {
+    if (n_ == 1) {
+      sa_[0] = 0;
+      return;
+    }
+    ClassifyAndCount();
+    SortLmsSubstrings();
+    const int32_t lmsCount = NameLmsSubstrings();
+    SortLmsSuffixes(lmsCount);
+    PlaceLmsSuffixes(lmsCount);
+    InduceL();
+    InduceS();
+  }
+
+ private:
+  bool IsLms(int32_t i) const { return i > 0 && isS_[i] && !isS_[i - 1]; }
+
+  void ClassifyAndCount() {
+    isS_[n_ - 1] = 0;
+    for (int32_t i = n_ - 2; i >= 0; --i) {
+      isS_[i] = s_[i] < s_[i + 1] || (s_[i] == s_[i + 1] && isS_[i + 1]);
+    }
+    for (int32_t c = 0; c < alphabet_; ++c) counts_[c] = 0;
+    for (int32_t i = 0; i < n_; ++i) ++counts_[s_[i]];
+  }
+
+  void BucketStarts() {
+    int32_t sum = 0;
+    for (int32_t c = 0; c < alphabet_; ++c) {
+      bucket_[c] = sum;
+      sum += counts_[c];
+    }
+  }
+
+  void BucketEnds() {
+    int32_t sum = 0;
+    for (int32_t c = 0; c < alphabet_; ++c) {
+      sum += counts_[c];
+      bucket_[c] = sum;
+    }
+  }
+
+  // L positions from left to right: each suffix placed is followed by the
+  // L suffix one position before it. The sentinel, sorted first, gives n - 1.
+  void InduceL() {
+    BucketStarts();
+    sa_[bucket_[s_[n_ - 1]]++] = n_ - 1;
+    for (int32_t r = 0; r < n_; ++r) {
+      const int32_t j = sa_[r] - 1;
+      if (j >= 0 && !isS_[j]) sa_[bucket_[s_[j]]++] = j;
+    }
+  }
+
+  // S positions from right to left, into the ends of their buckets.
+  void InduceS() {
+    BucketEnds();
+    for (int32_t r = n_ - 1; r >= 0; --r) {
+      const int32_t j = sa_[r] - 1;
+      if (j >= 0 && isS_[j]) sa_[--bucket_[s_[j]]] = j;
+    }
+  }
+
+  void SortLmsSubstrings() {
+    for (int32_t r = 0; r < n_; ++r) sa_[r] = -1;
+    BucketEnds();
+    for (int32_t i = n_ - 1; i >= 1; --i) {
+      if (IsLms(i)) sa_[--bucket_[s_[i]]] = i;
+    }
+    InduceL();
+    InduceS();
+  }
+
+  // Equal LMS substrings: the same symbols and types up to the next LMS
+  // position, reached at the same offset. The one that runs into the
+  // sentinel equals no other.
+  bool SameLmsSubstring(int32_t a, int32_t b) const {
+    for (int32_t k = 0;; ++k) {
+      if (a + k == n_ || b + k == n_) return false;
+      if (s_[a + k] != s_[b + k] || isS_[a + k] != isS_[b + k]) return false;
+      if (k > 0) {
+        const bool endA = IsLms(a + k);
+        const bool endB = IsLms(b + k);
+        if (endA || endB) return endA && endB;
+      }
+    }
+  }
+
+  // Moves the sorted LMS positions to sa[0 .. m - 1] and their names, in
+  // text order, to sa[n - m .. n - 1]; returns m.
+  int32_t NameLmsSubstrings() {
+    int32_t m = 0;
+    for (int32_t r = 0; r < n_; ++r) {
+      if (IsLms(sa_[r])) sa_[m++] = sa_[r];
+    }
+    for (int32_t r = m; r < n_; ++r) sa_[r] = -1;
+    int32_t names = 0;
+    int32_t previous = -1;
+    for (int32_t k = 0; k < m; ++k) {
+      const int32_t p = sa_[k];
+      if (previous < 0 || !SameLmsSubstring(previous, p)) ++names;
+      previous = p;
+      sa_[m + p / 2] = names - 1;  // LMS positions are at least 2 apart
+    }
+    for (int32_t r = n_ - 1, j = n_ - 1; r >= m; --r) {
+      if (sa_[r] >= 0) sa_[j--] = sa_[r];
+    }
+    names_ = names;
+    return m;
+  }
+
+  // sa[0 .. m - 1] becomes the LMS positions in the order of their suffixes.
+  void SortLmsSuffixes(int32_t m) {
+    if (m == 0) return;
+    int32_t* reduced = sa_ + n_ - m;
+    if (names_ < m) {
+      InducedSort<int32_t>(reduced, m, names_, sa_, scratch_).Run();
+    } else {
+      for (int32_t k = 0; k < m; ++k) sa_[reduced[k]] = k;
+    }
+    for (int32_t i = 1, j = 0; i < n_; ++i) {
+      if (IsLms(i)) reduced[j++] = i;
+    }
+    for (int32_t k = 0; k < m; ++k) sa_[k] = reduced[sa_[k]];
+  }
+
+  // The sorted LMS suffixes go to the ends of their buckets, the largest
+  // first; every other rank is emptied for the inducing passes.
+  void PlaceLmsSuffixes(int32_t m) {
+    for (int32_t r = m; r < n_; ++r) sa_[r] = -1;
+    BucketEnds();
+    for (int32_t k = m - 1; k >= 0; --k) {
+      const int32_t p = sa_[k];
+      sa_[k] = -1;
+      sa_[--bucket_[s_[p]]] = p;
+    }
+  }
+
+  const Symbol* s_;
+  int32_t n_;
+  int32_t alphabet_;
+  int32_t* sa_;
+  uint8_t* isS_;
+  int32_t* counts_;
+  int32_t* bucket_;
+  Scratch& scratch_;
+  int32_t names_ = 0;
+};
+
+// lcp[r] for every rank, from the text positions in order: the prefix shared
+// with the previous rank shrinks by at most one from one position to the
+// next.
+void BuildLcp(const uint8_t* text, int32_t n, const SuffixTables& t) {
+  for (int32_t r = 0; r < n; ++r) t.rank[t.sa[r]] = r;
+  int32_t h = 0;
+  for (int32_t p = 0; p < n; ++p) {
+    const int32_t r = t.rank[p];
+    if (r == 0) {
+      t.lcp[0] = 0;
+      h = 0;
+      continue;
+    }
+    const int32_t q = t.sa[r - 1];
+    while (p + h < n && q + h < n && text[p + h] == text[q + h]) ++h;
+    t.lcp[r] = h;
+    if (h > 0) --h;
+  }
+}
+
+}  // namespace
+
+void BuildSuffixTables(const uint8_t* text, int32_t n, const SuffixTables& t) {
+  if (n <= 0) return;
+  Scratch scratch{t.scratch, reinterpret_cast<uint8_t*>(t.scratch + 2 * kSuffixBlockMax + 1024)};
+  InducedSort<uint8_t>(text, n, 256, t.sa, scratch).Run();
+  BuildLcp(text, n, t);
+}
