@@ -1,6 +1,6 @@
 // LZ77 compression and decompression beside zlib (levels 1 and 6) and LZ4,
-// on 64 KiB blocks of real files that ship with Debian, and on the search's
-// worst cases beside the literal model.
+// on 64 KiB blocks of real files that ship with Debian, and inputs built
+// against the match search beside the slowest real block.
 //
 // Each benchmark iteration runs every codec over the same blocks, one after
 // the other, and the counters give each one's throughput in MB/s and the
@@ -30,7 +30,7 @@
 #endif
 
 #include "lz77/compress_lz77.h"
-#include "tests/lz77/literal_model.h"
+#include "lz77/triple_tables.h"
 
 namespace {
 
@@ -343,52 +343,183 @@ void BM_Decompress(benchmark::State& state, const std::string& group) {
 #endif
 }
 
-// The search's worst cases: every earlier occurrence of the pair is a
-// candidate. The literal model walks them all byte by byte.
-Bytes WorstCase(const std::string& name) {
+// Inputs built against the search: buckets and pairs filled with
+// candidates, small alphabets, periods, runs, and many equal candidates
+// sharing long prefixes. Each is 65536 bytes and made from a fixed seed.
+Bytes Unit(const std::string& unit) {
   Bytes v(kBlock);
-  if (name == "ab_x32768") {
-    for (size_t i = 0; i < v.size(); ++i) v[i] = i % 2 ? 'b' : 'a';
-  } else {
-    std::mt19937_64 rng(2);
-    for (auto& b : v) b = static_cast<uint8_t>('a' + rng() % 2);
+  for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<uint8_t>(unit[i % unit.size()]);
+  return v;
+}
+
+// Three-byte groups that all fall in one bucket of the search's hash,
+// concatenated in random order.
+Bytes CollidingTriples(std::mt19937_64& rng) {
+  std::vector<uint32_t> triples;
+  const uint32_t target = TripleBucket(reinterpret_cast<const uint8_t*>("abc"), 0);
+  for (uint32_t v = 0; v < (1u << 24); ++v) {
+    const uint8_t t[3] = {static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
+                          static_cast<uint8_t>(v)};
+    if (TripleBucket(t, 0) == target) triples.push_back(v);
+  }
+  Bytes out;
+  while (out.size() < kBlock) {
+    const uint32_t v = triples[rng() % triples.size()];
+    for (int shift : {16, 8, 0}) out.push_back(static_cast<uint8_t>(v >> shift));
+  }
+  out.resize(kBlock);
+  return out;
+}
+
+Bytes Adversarial(const std::string& name) {
+  std::mt19937_64 rng(7);
+  Bytes v(kBlock);
+  const auto pick = [&](const char* symbols, size_t n) {
+    for (auto& b : v) b = static_cast<uint8_t>(symbols[rng() % n]);
+  };
+  if (name == "ab_x32768") return Unit("ab");
+  if (name == "abc_x21845") return Unit("abc");
+  if (name == "colliding_triples") return CollidingTriples(rng);
+  if (name == "random_2_symbols") pick("ab", 2);
+  if (name == "random_4_symbols") pick("abcd", 4);
+  if (name == "abc_then_x_or_y") {
+    for (size_t i = 0; i < v.size(); ++i) v[i] = i % 4 < 3 ? "abc"[i % 4] : "xy"[rng() % 2];
+  }
+  if (name == "ab_then_random_byte") {
+    for (size_t i = 0; i < v.size(); ++i) v[i] = i % 3 < 2 ? "ab"[i % 3] : static_cast<uint8_t>(rng());
+  }
+  if (name == "period_7" || name == "period_1000" || name == "period_21000") {
+    const size_t period = std::stoul(name.substr(7));
+    Bytes unit(period);
+    for (auto& b : unit) b = static_cast<uint8_t>(rng());
+    for (size_t i = 0; i < v.size(); ++i) v[i] = unit[i % period];
+  }
+  if (name == "zeros_one_differing") {
+    v.assign(kBlock, 0);
+    v[kBlock / 2] = 1;
+  }
+  if (name == "runs_one_differing_every_4096") {
+    for (size_t i = 0; i < v.size(); ++i) v[i] = i % 4096 == 4095 ? 'b' : 'a';
+  }
+  if (name == "prefix_64_then_random_byte") {
+    // Many candidates that share 64 bytes and then part.
+    Bytes prefix(64);
+    for (auto& b : prefix) b = static_cast<uint8_t>(rng());
+    for (size_t i = 0; i < v.size(); ++i) v[i] = i % 65 < 64 ? prefix[i % 65] : static_cast<uint8_t>(rng());
+  }
+  if (name == "prefix_8_then_2_symbols") {
+    for (size_t i = 0; i < v.size(); ++i) v[i] = i % 9 < 8 ? "abcdefgh"[i % 9] : "xy"[rng() % 2];
+  }
+  if (name == "random_halves_repeated") {
+    // The second half repeats the first with one byte changed in 256.
+    for (size_t i = 0; i < kBlock / 2; ++i) v[i] = static_cast<uint8_t>(rng());
+    for (size_t i = kBlock / 2; i < kBlock; ++i) {
+      v[i] = i % 256 == 0 ? static_cast<uint8_t>(rng()) : v[i - kBlock / 2];
+    }
   }
   return v;
 }
 
-void BM_CompressWorstCase(benchmark::State& state, const std::string& name) {
-  const Bytes in = WorstCase(name);
-  auto kelp = std::make_unique<CCompressLZ77>();
-  auto model = std::make_unique<kelp::test::LiteralLz77>();
-  Bytes a(in.size() + 6), b(in.size() + 6);
-  Tally tk, tm, t6;
-  Zlib z6(6);
-  Bytes zout;
-  bool same = true;
-  for (auto _ : state) {
-    auto t = Clock::now();
-    const int32_t rk = kelp->Compress(in.data(), static_cast<int32_t>(in.size()), a.data());
-    tk.seconds += Seconds(t);
-    t = Clock::now();
-    const int32_t rm = model->Compress(in.data(), static_cast<int32_t>(in.size()), b.data());
-    tm.seconds += Seconds(t);
-    t = Clock::now();
-    z6.Compress(in, zout);
-    t6.seconds += Seconds(t);
-    same = same && rk == rm && a == b;
-    tk.bytes += static_cast<double>(in.size());
-    tm.bytes += static_cast<double>(in.size());
-    t6.bytes += static_cast<double>(in.size());
-    tk.packed = rk;
+const char* const kAdversarial[] = {
+    "ab_x32768",          "abc_x21845",        "colliding_triples",
+    "random_2_symbols",   "random_4_symbols",  "abc_then_x_or_y",
+    "ab_then_random_byte", "period_7",         "period_1000",
+    "period_21000",       "zeros_one_differing", "runs_one_differing_every_4096",
+    "prefix_64_then_random_byte", "prefix_8_then_2_symbols", "random_halves_repeated"};
+
+// Milliseconds of one Compress call: the fastest of `runs`.
+double CompressMs(CCompressLZ77& kelp, const Bytes& in, Bytes& out, int runs) {
+  double best = 1e300;
+  for (int r = 0; r < runs; ++r) {
+    const auto t = Clock::now();
+    kelp.Compress(in.data(), static_cast<int32_t>(in.size()), out.data());
+    best = std::min(best, 1000 * Seconds(t));
   }
-  if (!same) state.SkipWithError("the library's stream differs from the model's");
-  state.SetBytesProcessed(static_cast<int64_t>(tk.bytes));
-  state.counters["kelp_bytes"] = tk.packed;
-  Report(state, "kelp", tk, false);
-  Report(state, "model", tm, false);
-  Report(state, "zlib6", t6, false);
-  Ratio(state, "kelp/model", tk, tm);
-  Ratio(state, "kelp/zlib6", tk, t6);
+  return best;
+}
+
+// The real corpus block that kelp compresses slowest, found once.
+const Bytes& SlowestRealBlock(std::string& name) {
+  static std::string slowestName;
+  static const Bytes* slowest = [] {
+    auto kelp = std::make_unique<CCompressLZ77>();
+    Bytes out(kBlock + 6);
+    const Bytes* found = nullptr;
+    double ms = 0;
+    for (const char* group : {"text", "code", "binary", "compressed"}) {
+      const std::vector<Bytes>& blocks = Group(group);
+      for (size_t k = 0; k < blocks.size(); ++k) {
+        const double t = CompressMs(*kelp, blocks[k], out, 3);
+        if (t > ms) {
+          ms = t;
+          found = &blocks[k];
+          slowestName = std::string(group) + "/" + std::to_string(k);
+        }
+      }
+    }
+    return found;
+  }();
+  static const Bytes none;
+  name = slowestName;
+  return slowest != nullptr ? *slowest : none;
+}
+
+// One constructed input beside the slowest real block, timed in turn, and
+// beside zlib -6 on the same input.
+void BM_CompressWorstCase(benchmark::State& state, const std::string& name) {
+  std::string realName;
+  const Bytes& real = SlowestRealBlock(realName);
+  const Bytes in = Adversarial(name);
+  auto kelp = std::make_unique<CCompressLZ77>();
+  Bytes out(kBlock + 6), zout;
+  Zlib z6(6);
+  double inputMs = 0, realMs = 0, zlibMs = 0;
+  for (auto _ : state) {
+    inputMs += CompressMs(*kelp, in, out, 1);
+    if (!real.empty()) realMs += CompressMs(*kelp, real, out, 1);
+    const auto t = Clock::now();
+    z6.Compress(in, zout);
+    zlibMs += 1000 * Seconds(t);
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kBlock));
+  state.counters["kelp_ms"] = inputMs / n;
+  state.counters["zlib6_ms"] = zlibMs / n;
+  state.counters["kelp/zlib6_time"] = inputMs / zlibMs;
+  if (realMs > 0) {
+    state.counters["slowest_real_ms"] = realMs / n;
+    state.counters["x_slowest_real"] = inputMs / realMs;
+    state.SetLabel("slowest real block: " + realName);
+  }
+}
+
+// Every constructed input and every real block once per iteration: the
+// slowest constructed input, named in the label, against the slowest real
+// block, each the fastest of three calls.
+void BM_SlowestInput(benchmark::State& state) {
+  auto kelp = std::make_unique<CCompressLZ77>();
+  Bytes out(kBlock + 6);
+  std::vector<Bytes> inputs;
+  for (const char* name : kAdversarial) inputs.push_back(Adversarial(name));
+  double worstMs = 0, realMs = 0;
+  std::string worstName, realName;
+  for (auto _ : state) {
+    for (size_t k = 0; k < inputs.size(); ++k) {
+      const double t = CompressMs(*kelp, inputs[k], out, 3);
+      if (t > worstMs) worstMs = t, worstName = kAdversarial[k];
+    }
+    for (const char* group : {"text", "code", "binary", "compressed"}) {
+      const std::vector<Bytes>& blocks = Group(group);
+      for (size_t k = 0; k < blocks.size(); ++k) {
+        const double t = CompressMs(*kelp, blocks[k], out, 3);
+        if (t > realMs) realMs = t, realName = std::string(group) + "/" + std::to_string(k);
+      }
+    }
+  }
+  state.counters["worst_ms"] = worstMs;
+  state.counters["slowest_real_ms"] = realMs;
+  if (realMs > 0) state.counters["x_slowest_real"] = worstMs / realMs;
+  state.SetLabel("slowest: " + worstName + ", slowest real block: " + realName);
 }
 
 const bool kRegistered = [] {
@@ -399,11 +530,14 @@ const bool kRegistered = [] {
                                  group)
         ->Unit(benchmark::kMillisecond);
   }
-  for (const char* name : {"ab_x32768", "two_symbols_random"}) {
+  for (const char* name : kAdversarial) {
     benchmark::RegisterBenchmark(("Lz77CompressWorst/" + std::string(name)).c_str(),
                                  BM_CompressWorstCase, name)
         ->Unit(benchmark::kMillisecond);
   }
+  benchmark::RegisterBenchmark("Lz77SlowestInput", BM_SlowestInput)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1);
   return true;
 }();
 

@@ -1,7 +1,8 @@
 // Compress then Decompress on arbitrary input: the library's stream is the
-// literal model's stream byte for byte (so the fast match search agrees with
-// the model's whole-chain walk), it never passes dst[len + 5], and whenever
-// compression pays the stream decodes back to the input exactly.
+// literal model's stream byte for byte along every search path (each search
+// alone, a move from one to the other at a position the input chooses, and
+// the move the search's work decides), it never passes dst[len + 5], and
+// whenever compression pays the stream decodes back to the input exactly.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,25 +11,33 @@
 
 #include "lz77/compress_lz77.h"
 #include "tests/lz77/literal_model.h"
+#include "tests/lz77/search_paths.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static CCompressLZ77 codec;
+  static kelp::test::PathCodec codec;
   static kelp::test::LiteralLz77 model;
   if (size > static_cast<size_t>(_MAX_WINDOW_SIZE)) return 0;
   const auto len = static_cast<int32_t>(size);
   // Exactly len bytes of input and len + 6 of output on the heap, so that
   // AddressSanitizer sees any access beyond them.
   std::vector<uint8_t> src(data, data + size);
-  std::vector<uint8_t> fast(size + 6, 0xA5), slow(size + 6, 0xA5);
+  std::vector<uint8_t> slow(size + 6, 0xA5);
+  const int32_t m = model.Compress(src.data(), len, slow.data());
 
-  int32_t r = codec.Compress(src.data(), len, fast.data());
-  int32_t m = model.Compress(src.data(), len, slow.data());
-  if (r != m) std::abort();
-  if (r == 0) return 0;
-  if (r < 3 || r >= len) std::abort();
-  if (std::memcmp(fast.data(), slow.data(), static_cast<size_t>(r)) != 0) std::abort();
+  // The move's position comes from the input's first two bytes.
+  const int32_t chosen = size >= 2 ? (data[0] << 8 | data[1]) % (len + 1) : 0;
+  const int32_t paths[] = {kelp::test::PathCodec::kByWork, kelp::test::kNeverSwitch, 0, chosen};
+  for (const int32_t switchAt : paths) {
+    std::vector<uint8_t> fast(size + 6, 0xA5);
+    codec.SwitchAt(switchAt);
+    const int32_t r = codec.Compress(src.data(), len, fast.data());
+    if (r != m) std::abort();
+    if (fast != slow) std::abort();
+  }
+  if (m == 0) return 0;
+  if (m < 3 || m >= len) std::abort();
 
-  std::vector<uint8_t> stream(fast.begin(), fast.begin() + r);
+  std::vector<uint8_t> stream(slow.begin(), slow.begin() + m);
   std::vector<uint8_t> back(size);
   if (codec.Decompress(back.data(), len, stream.data()) != 1) std::abort();
   if (back != src) std::abort();

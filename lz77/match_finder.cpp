@@ -85,10 +85,13 @@ int32_t CCompressLZ77::MatchLength(const uint8_t* src, int32_t srclen, int32_t n
 }
 
 // Work the bucket search may spend on one block before the block moves to
-// the suffix array: real blocks measure well under this many candidates,
-// while an input built to fill buckets would go on measuring thousands per
-// position.
+// the suffix array, counted in candidates tested, and for each candidate
+// measured in full one more per kBytesPerCandidate bytes compared: real
+// blocks spend well under the limit, while an input built to fill buckets
+// would go on testing thousands of candidates per position, or measuring
+// ever longer matches that each beat the last by a byte or two.
 constexpr uint32_t kBucketWorkLimit = 4 * 65536;
+constexpr uint32_t kBytesPerCandidate = 16;
 
 bool CCompressLZ77::ShouldSortSuffixes(int32_t nSeekStart) const {
   if (nSwitchAt == kSwitchByWork) return nBucketWork > kBucketWorkLimit;
@@ -150,6 +153,7 @@ void CCompressLZ77::SearchBuckets(const uint8_t* src, int32_t srclen, int32_t nS
       if ((Load64(w + offset + from) & mask) != want) continue;
       if (from != 0 && ((Load64(w + offset) ^ Load64(current)) & PrefixMask(3)) != 0) continue;
       const int32_t len = MatchLength(src, srclen, nSeekStart, offset);
+      nBucketWork += static_cast<uint32_t>(len) / kBytesPerCandidate;
       if (len > bestLen) {
         bestLen = len;
         bestPos = offset;
