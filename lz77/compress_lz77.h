@@ -111,12 +111,16 @@ class CCompressLZ77 : public CCompress {
   // block's suffix array, whose work stays small however the block is made.
   // Each improves on the pair's newest node, (bestLen, bestPos) = (2, its
   // position). FindMatch moves a block from the first to the second once
-  // the bucket search has measured more candidates than a real block needs.
-  void SearchBuckets(const uint8_t* src, int32_t srclen, int32_t nSeekStart, int32_t& bestLen,
+  // the bucket search has spent more work than a real block needs.
+  // SearchBuckets returns false, its result unusable, when it runs out of
+  // the work it may spend.
+  bool SearchBuckets(const uint8_t* src, int32_t srclen, int32_t nSeekStart, int32_t& bestLen,
                      int32_t& bestPos);
   void SearchSuffixArray(const uint8_t* src, int32_t srclen, int32_t nSeekStart, int32_t& bestLen,
                          int32_t& bestPos);
-  bool ShouldSortSuffixes(int32_t nSeekStart) const;
+  uint32_t BucketAllowance(int32_t nSeekStart) const;
+  // Builds the suffix array of the block and keeps the candidates in it.
+  void SortCandidates(int32_t srclen);
 
   const uint8_t* pWndBase = nullptr;  // first byte of the window
   int32_t nWndSize = 0;               // bytes in the window
@@ -136,6 +140,7 @@ class CCompressLZ77 : public CCompress {
   // suffix_array.h), built only when a block moves to that search.
   int32_t* pSuffixTables;
   bool bSuffixSearch = false;    // this block searches the suffix array
+  int32_t nSortedCandidates = 0;  // candidates kept in the suffix array
   uint32_t nBucketWork = 0;      // candidates the bucket search has measured
   // Where the block moves to the suffix search: kSwitchByWork lets the
   // work decide; a position forces the move at the first search at or after

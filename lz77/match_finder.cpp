@@ -17,7 +17,6 @@
 
 #include "lz77/compress_lz77.h"
 #include "lz77/lz77_assert.h"
-#include "lz77/suffix_array.h"
 #include "lz77/triple_tables.h"
 
 namespace {
@@ -90,12 +89,15 @@ int32_t CCompressLZ77::MatchLength(const uint8_t* src, int32_t srclen, int32_t n
 // blocks spend well under the limit, while an input built to fill buckets
 // would go on testing thousands of candidates per position, or measuring
 // ever longer matches that each beat the last by a byte or two.
-constexpr uint32_t kBucketWorkLimit = 4 * 65536;
-constexpr uint32_t kBytesPerCandidate = 16;
+constexpr uint32_t kBucketWorkLimit = 48 * 65536;
+constexpr uint32_t kBytesPerCandidate = 4;
+constexpr uint32_t kMeasureCost = 32;
 
-bool CCompressLZ77::ShouldSortSuffixes(int32_t nSeekStart) const {
-  if (nSwitchAt == kSwitchByWork) return nBucketWork > kBucketWorkLimit;
-  return nSeekStart >= nSwitchAt;
+// Work the bucket search may still spend on this block; no limit when a
+// test has fixed the path.
+uint32_t CCompressLZ77::BucketAllowance(int32_t nSeekStart) const {
+  if (nSwitchAt != kSwitchByWork) return nSeekStart >= nSwitchAt ? 0 : UINT32_MAX;
+  return nBucketWork < kBucketWorkLimit ? kBucketWorkLimit - nBucketWork : 0;
 }
 
 int32_t CCompressLZ77::FindMatch(const uint8_t* src, int32_t srclen, int32_t nSeekStart,
@@ -108,15 +110,15 @@ int32_t CCompressLZ77::FindMatch(const uint8_t* src, int32_t srclen, int32_t nSe
   int32_t bestLen = 2;
   int32_t bestPos = pNodePool[head].wFirst;
   if (srclen - nSeekStart >= 3) {
-    if (!bSuffixSearch && ShouldSortSuffixes(nSeekStart)) {
-      BuildSuffixTables(pWndBase, srclen, SuffixTables(pSuffixTables));
+    // A bucket search that runs out of work is dropped, and the position
+    // searched again in the suffix array, which gives the same result.
+    if (!bSuffixSearch && !SearchBuckets(src, srclen, nSeekStart, bestLen, bestPos)) {
+      SortCandidates(srclen);
       bSuffixSearch = true;
+      bestLen = 2;
+      bestPos = pNodePool[head].wFirst;
     }
-    if (bSuffixSearch) {
-      SearchSuffixArray(src, srclen, nSeekStart, bestLen, bestPos);
-    } else {
-      SearchBuckets(src, srclen, nSeekStart, bestLen, bestPos);
-    }
+    if (bSuffixSearch) SearchSuffixArray(src, srclen, nSeekStart, bestLen, bestPos);
   }
   *nMatchPos = bestPos;
   *nMatchLen = bestLen;
@@ -126,8 +128,11 @@ int32_t CCompressLZ77::FindMatch(const uint8_t* src, int32_t srclen, int32_t nSe
 // A longer match than the pair's newest node agrees in three bytes, so only
 // the nodes of the current triple's bucket can give one, in the same order
 // (newest first) as the pair's chain holds them.
-void CCompressLZ77::SearchBuckets(const uint8_t* src, int32_t srclen, int32_t nSeekStart,
+bool CCompressLZ77::SearchBuckets(const uint8_t* src, int32_t srclen, int32_t nSeekStart,
                                   int32_t& bestLen, int32_t& bestPos) {
+  // Each candidate tested costs one unit of the allowance, and each one
+  // measured one more per kBytesPerCandidate bytes compared.
+  uint32_t allowance = BucketAllowance(nSeekStart);
   const uint8_t* w = pWndBase;
   const uint8_t* current = src + nSeekStart;
   const int32_t inputLeft = srclen - nSeekStart;  // no match is longer
@@ -148,12 +153,16 @@ void CCompressLZ77::SearchBuckets(const uint8_t* src, int32_t srclen, int32_t nS
     uint64_t mask = PrefixMask(bestLen + 1);
     uint64_t want = Load64(current) & mask;
     for (; k != floor; --k) {
+      if (newest - k >= allowance) return false;
       const int32_t offset = positions[k];
       if (nWndSize - offset <= bestLen) continue;  // capped by the window's end
       if ((Load64(w + offset + from) & mask) != want) continue;
       if (from != 0 && ((Load64(w + offset) ^ Load64(current)) & PrefixMask(3)) != 0) continue;
       const int32_t len = MatchLength(src, srclen, nSeekStart, offset);
-      nBucketWork += static_cast<uint32_t>(len) / kBytesPerCandidate;
+      const uint32_t measured = kMeasureCost + static_cast<uint32_t>(len) / kBytesPerCandidate;
+      if (measured >= allowance) return false;
+      allowance -= measured;
+      nBucketWork += measured;
       if (len > bestLen) {
         bestLen = len;
         bestPos = offset;
@@ -170,6 +179,7 @@ void CCompressLZ77::SearchBuckets(const uint8_t* src, int32_t srclen, int32_t nS
   } else {
     // Near the input's end: the same tests byte by byte.
     for (; k != floor && bestLen < inputLeft; --k) {
+      if (newest - k >= allowance) return false;
       const int32_t offset = positions[k];
       if (nWndSize - offset <= bestLen) continue;
       if (w[offset] != current[0] || w[offset + 1] != current[1] || w[offset + 2] != current[2] ||
@@ -184,4 +194,5 @@ void CCompressLZ77::SearchBuckets(const uint8_t* src, int32_t srclen, int32_t nS
     }
   }
   nBucketWork += newest - k;
+  return true;
 }

@@ -87,19 +87,28 @@ class InducedSort {
   // L suffix one position before it. The sentinel, sorted first, gives n - 1.
   void InduceL() {
     BucketStarts();
-    sa_[bucket_[s_[n_ - 1]]++] = n_ - 1;
-    for (int32_t r = 0; r < n_; ++r) {
-      const int32_t j = sa_[r] - 1;
-      if (j >= 0 && !isS_[j]) sa_[bucket_[s_[j]]++] = j;
+    const Symbol* s = s_;
+    const uint8_t* isS = isS_;
+    int32_t* sa = sa_;
+    int32_t* bucket = bucket_;
+    const int32_t n = n_;
+    sa[bucket[s[n - 1]]++] = n - 1;
+    for (int32_t r = 0; r < n; ++r) {
+      const int32_t j = sa[r] - 1;
+      if (j >= 0 && !isS[j]) sa[bucket[s[j]]++] = j;
     }
   }
 
   // S positions from right to left, into the ends of their buckets.
   void InduceS() {
     BucketEnds();
+    const Symbol* s = s_;
+    const uint8_t* isS = isS_;
+    int32_t* sa = sa_;
+    int32_t* bucket = bucket_;
     for (int32_t r = n_ - 1; r >= 0; --r) {
-      const int32_t j = sa_[r] - 1;
-      if (j >= 0 && isS_[j]) sa_[--bucket_[s_[j]]] = j;
+      const int32_t j = sa[r] - 1;
+      if (j >= 0 && isS[j]) sa[--bucket[s[j]]] = j;
     }
   }
 

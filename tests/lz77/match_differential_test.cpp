@@ -155,7 +155,11 @@ TEST(MatchDifferential, StreamsOfManyInputs) {
     const size_t n = 1 + rng() % 2000;
     for (const Named& in : Inputs(n, rng())) CompareStreams(in);
   }
-  CompareStreams({"ab x 32768", kelp::test::Repeat("ab", 32768)});
+  // These two make the bucket search run out of work: the automatic path
+  // drops a search half done and moves there.
+  EXPECT_TRUE(CompareStreams({"ab x 32768", kelp::test::Repeat("ab", 32768)}));
+  std::mt19937_64 rng2(3);
+  EXPECT_TRUE(CompareStreams({"2 symbols, 65536", kelp::test::FewSymbols(rng2, 65536, 2)}));
   CompareStreams({"abc x 21845", kelp::test::Repeat("abc", 21845)});
   CompareStreams({"zeros 65536", std::vector<uint8_t>(65536, 0)});
   CompareStreams({"aab x 21845", kelp::test::Repeat("aab", 21845)});
