@@ -136,7 +136,7 @@ class CCompressLZ77 : public CCompress {
   // positions grouped by a hash of their first three bytes (see
   // pair_index.cpp).
   uint16_t* pTripleTables;
-  // The suffix array of the block, its ranks and prefix lengths (see
+  // The suffix array of the block, its prefix lengths and its candidates (see
   // suffix_array.h), built only when a block moves to that search.
   int32_t* pSuffixTables;
   bool bSuffixSearch = false;    // this block searches the suffix array

@@ -198,24 +198,27 @@ class InducedSort {
   int32_t names_ = 0;
 };
 
-// lcp[r] for every rank, from the text positions in order: the prefix shared
-// with the previous rank shrinks by at most one from one position to the
-// next.
+// lcp[r] for every rank, by way of each position's prefix shared with the
+// suffix sorted just before it, computed in text order: that shrinks by at
+// most one from one position to the next (Kasai et al.), and text order
+// keeps the reads close together. The spare table holds those lengths.
 void BuildLcp(const uint8_t* text, int32_t n, const SuffixTables& t) {
-  for (int32_t r = 0; r < n; ++r) t.rank[t.sa[r]] = r;
+  int32_t* shared = t.spare;  // first the position sorted before each one
+  shared[t.sa[0]] = -1;
+  for (int32_t r = 1; r < n; ++r) shared[t.sa[r]] = t.sa[r - 1];
   int32_t h = 0;
   for (int32_t p = 0; p < n; ++p) {
-    const int32_t r = t.rank[p];
-    if (r == 0) {
-      t.lcp[0] = 0;
+    const int32_t q = shared[p];
+    if (q < 0) {
+      shared[p] = 0;
       h = 0;
       continue;
     }
-    const int32_t q = t.sa[r - 1];
     while (p + h < n && q + h < n && text[p + h] == text[q + h]) ++h;
-    t.lcp[r] = h;
+    shared[p] = h;
     if (h > 0) --h;
   }
+  for (int32_t r = 0; r < n; ++r) t.lcp[r] = shared[t.sa[r]];
 }
 
 }  // namespace

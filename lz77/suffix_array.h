@@ -1,6 +1,5 @@
-// A suffix array of one block of at most 65536 bytes, with its inverse (the
-// rank of each position) and the longest common prefix of each suffix with
-// the one sorted just before it. The match search walks outward from a
+// A suffix array of one block of at most 65536 bytes, with the longest
+// common prefix of each suffix with the one sorted just before it. The match search walks outward from a
 // position's rank in it when the bucket search would take too long: every
 // earlier position sharing k bytes with the current one lies in one run of
 // ranks around it, and the running minimum of the prefix lengths tells how
@@ -17,23 +16,23 @@ inline constexpr int32_t kSuffixBlockMax = 65536;
 
 // 32-bit words the tables and the construction's scratch take for blocks of
 // up to kSuffixBlockMax bytes.
-inline constexpr int32_t kSuffixTablesWords = 3 * kSuffixBlockMax + 1 +  // sa, rank, lcp
+inline constexpr int32_t kSuffixTablesWords = 3 * kSuffixBlockMax + 1 +  // sa, lcp, spare
                                               2 * kSuffixBlockMax + 1024 +  // buckets of all levels
                                               kSuffixBlockMax / 2 + 64;     // type flags, as bytes
 
 struct SuffixTables {
-  int32_t* sa;    // sa[r]: the position whose suffix has rank r
-  int32_t* rank;  // rank[p]: the rank of the suffix at p
-  int32_t* lcp;   // lcp[r]: common prefix of the suffixes at ranks r - 1 and r; lcp[0] = 0
+  int32_t* sa;     // sa[r]: the position whose suffix has rank r
+  int32_t* lcp;    // lcp[r]: common prefix of the suffixes at ranks r - 1 and r; lcp[0] = 0
+  int32_t* spare;  // n words that the construction leaves for its caller
   int32_t* scratch;
   explicit SuffixTables(int32_t* block)
       : sa(block),
-        rank(block + kSuffixBlockMax),
-        lcp(block + 2 * kSuffixBlockMax),
+        lcp(block + kSuffixBlockMax),
+        spare(block + 2 * kSuffixBlockMax),
         scratch(block + 3 * kSuffixBlockMax + 1) {}
 };
 
-// Fills all three tables for text[0 .. n - 1], 0 <= n <= kSuffixBlockMax. A
+// Fills sa and lcp for text[0 .. n - 1], 0 <= n <= kSuffixBlockMax. A
 // suffix that is a prefix of another sorts first.
 void BuildSuffixTables(const uint8_t* text, int32_t n, const SuffixTables& t);
 

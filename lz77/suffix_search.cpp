@@ -32,7 +32,7 @@ struct CandidateRanks {
   explicit CandidateRanks(const SuffixTables& t)
       : position(t.sa),
         shared(t.lcp),
-        below(t.rank),
+        below(t.spare),
         sharedUp(t.scratch),
         sharedDown(t.scratch + kSuffixBlockMax) {}
 };

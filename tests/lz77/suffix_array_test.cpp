@@ -1,4 +1,4 @@
-// The block's suffix array, ranks and prefix lengths against a plain sort
+// The block's suffix array and prefix lengths against a plain sort
 // of the suffixes, on inputs whose induced sorting recurses most: small
 // alphabets, periods, runs, and the types' corner cases (all equal, strictly
 // falling, strictly rising).
@@ -29,7 +29,6 @@ void ExpectSortedSuffixes(const std::vector<uint8_t>& s, const std::string& what
   });
   for (int32_t r = 0; r < n; ++r) {
     ASSERT_EQ(t.sa[r], want[r]) << what << ", rank " << r;
-    ASSERT_EQ(t.rank[want[r]], r) << what << ", position " << want[r];
     int32_t shared = 0;
     if (r > 0) {
       while (want[r - 1] + shared < n && want[r] + shared < n &&
@@ -67,7 +66,7 @@ TEST(SuffixArray, MatchesPlainSortOfTheSuffixes) {
 }
 
 TEST(SuffixArray, FullBlocksOfFewSymbols) {
-  // The largest block, where positions, ranks and prefix lengths reach 65535.
+  // The largest block, where positions and prefix lengths reach 65535.
   std::mt19937_64 rng(6);
   ExpectSortedSuffixes(kelp::test::FewSymbols(rng, kSuffixBlockMax, 2), "65536 bytes over 2");
   // Equal bytes: the shorter suffix first, sharing all of itself.
