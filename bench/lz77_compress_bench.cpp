@@ -29,7 +29,7 @@
 #include <lz4.h>
 #endif
 
-#include "lz77/compress_lz77.h"
+#include <kelp/lz77.h>
 #include "lz77/triple_tables.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // Lifetime of the codec object: the node pool and the search tables are its
 // only allocations, made here once.
-#include "lz77/compress_lz77.h"
+#include <kelp/lz77.h>
 
 #include <memory>
 
-#include "lz77/suffix_array.h"
-#include "lz77/triple_tables.h"
+#include "suffix_array.h"
+#include "triple_tables.h"
 
 CCompressLZ77::CCompressLZ77() {
   auto pool = std::make_unique<PairNode[]>(65536);

@@ -8,7 +8,7 @@
 // (from one LMS position to the next, inclusive) and inducing from them
 // orders every suffix; when two LMS substrings are equal, the order of the
 // LMS suffixes comes from sorting the string of their names, recursively.
-#include "lz77/suffix_array.h"
+#include "suffix_array.h"
 
 namespace {
 

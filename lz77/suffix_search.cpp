@@ -13,8 +13,8 @@
 // end and the input's end as MatchLength does.
 #include <algorithm>
 
-#include "lz77/compress_lz77.h"
-#include "lz77/suffix_array.h"
+#include <kelp/lz77.h>
+#include "suffix_array.h"
 
 namespace {
 
