@@ -11,6 +11,16 @@
 // newest node, which gives 2 bytes, only nodes that agree in three bytes can
 // win: they are read from the triple tables that BuildIndex laid out (one
 // contiguous run per bucket, newest first, the same order as the chain).
+//
+// That bucket search is fast on real data, but a bucket can hold any number
+// of candidates that agree in many bytes (small alphabets, short periods)
+// or that only share the hash (triples chosen to collide), and then its
+// cost per position grows with the window. So its work is counted, and once
+// a block has spent more than real blocks need, the block moves to the
+// search in its suffix array (suffix_search.cpp), whose cost does not
+// depend on how full the buckets are; the search under way is dropped and
+// made again there. Both give the same result at every position, so the
+// move can come at any point of a block.
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -84,11 +94,14 @@ int32_t CCompressLZ77::MatchLength(const uint8_t* src, int32_t srclen, int32_t n
 }
 
 // Work the bucket search may spend on one block before the block moves to
-// the suffix array, counted in candidates tested, and for each candidate
-// measured in full one more per kBytesPerCandidate bytes compared: real
-// blocks spend well under the limit, while an input built to fill buckets
-// would go on testing thousands of candidates per position, or measuring
-// ever longer matches that each beat the last by a byte or two.
+// the suffix array: one unit per candidate tested, and for each candidate
+// measured in full kMeasureCost more plus one per kBytesPerCandidate bytes
+// compared (roughly a nanosecond each). The corpus blocks of the benchmark
+// spend at most 2.3 million, while an input built to fill buckets goes on
+// testing thousands of candidates per position, or measuring ever longer
+// matches that each beat the last by a byte or two (ab repeated spends 15
+// million, random bytes over two symbols 15 million, colliding triples 190
+// million).
 constexpr uint32_t kBucketWorkLimit = 48 * 65536;
 constexpr uint32_t kBytesPerCandidate = 4;
 constexpr uint32_t kMeasureCost = 32;
