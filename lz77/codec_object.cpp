@@ -10,7 +10,7 @@
 CCompressLZ77::CCompressLZ77() {
   auto pool = std::make_unique<PairNode[]>(65536);
   auto triples = std::make_unique<uint16_t[]>(kTripleTablesSize);
-  pSuffixTables = new int32_t[kSuffixTablesWords];
+  pSuffixTables = new int32_t[kSuffixSearchWords];
   pTripleTables = triples.release();
   pNodePool = pool.release();
 }

@@ -6,6 +6,11 @@
 // length: nothing further can reach it. Equal lengths keep the walk going,
 // since the newest of equally long matches wins.
 //
+// A match of exactly three bytes would need the walk to pass every candidate
+// of the same three bytes, in search of the newest; those candidates are
+// kept by position as well, one group per triple, so the walk looks only
+// for four bytes or more and the group gives the newest of three.
+//
 // Only positions that start a node of the pair index are ever candidates,
 // so once sorted the array keeps those alone: a stretch of equal bytes adds
 // one entry, not one per byte. The walk still passes candidates not yet in
@@ -29,13 +34,32 @@ struct CandidateRanks {
   int32_t* below;     // below[p]: the number of candidates that sort before p
   int32_t* sharedUp;    // sharedUp[p]: common prefix of p and candidate below[p] - 1
   int32_t* sharedDown;  // sharedDown[p]: of p and the first candidate after p
-  explicit CandidateRanks(const SuffixTables& t)
+  // Triple groups: runs of candidates in rank order that share three bytes.
+  int32_t* groupOf;     // groupOf[k]: the group of candidate k
+  int32_t* groupStart;  // group g's candidates, by position, from groupStart[g]
+  int32_t* byPosition;  // every group's candidates, oldest first
+  int32_t* inWindow;    // inWindow[g]: the end of group g's candidates in the window
+  explicit CandidateRanks(const SuffixTables& t, int32_t* groups)
       : position(t.sa),
         shared(t.lcp),
         below(t.spare),
         sharedUp(t.scratch),
-        sharedDown(t.scratch + kSuffixBlockMax) {}
+        sharedDown(t.scratch + kSuffixBlockMax),
+        groupOf(groups),
+        groupStart(groups + kSuffixBlockMax),
+        byPosition(groups + 2 * kSuffixBlockMax + 1),
+        inWindow(groups + 3 * kSuffixBlockMax + 1) {}
 };
+
+int32_t* GroupWords(int32_t* block) { return block + kSuffixTablesWords; }
+
+// The group of candidates that share three bytes with position p, or -1.
+int32_t GroupAround(const CandidateRanks& c, int32_t p, int32_t after, int32_t count) {
+  const int32_t below = c.below[p];
+  if (below > 0 && c.sharedUp[p] >= 3) return c.groupOf[below - 1];
+  if (after < count && c.sharedDown[p] >= 3) return c.groupOf[after];
+  return -1;
+}
 
 constexpr int32_t kNoBound = kSuffixBlockMax;
 
@@ -46,7 +70,7 @@ void CCompressLZ77::SortCandidates(int32_t srclen) {
   BuildSuffixTables(pWndBase, srclen, t);
   const uint8_t* w = pWndBase;
   const auto candidate = [&](int32_t p) { return p < srclen - 1 && StartsNode(w, p); };
-  const CandidateRanks c(t);
+  const CandidateRanks c(t, GroupWords(pSuffixTables));
   // From the last rank down: the prefix shared with the next candidate up.
   int32_t run = kNoBound;
   for (int32_t r = srclen - 1; r >= 0; --r) {
@@ -70,24 +94,44 @@ void CCompressLZ77::SortCandidates(int32_t srclen) {
     }
   }
   nSortedCandidates = kept;
+  GroupCandidates(srclen);
+}
+
+void CCompressLZ77::GroupCandidates(int32_t srclen) {
+  const CandidateRanks c(SuffixTables(pSuffixTables), GroupWords(pSuffixTables));
+  const uint8_t* w = pWndBase;
+  const int32_t kept = nSortedCandidates;
+  int32_t groups = 0;
+  for (int32_t k = 0; k < kept; ++k) {
+    if (k == 0 || c.shared[k] < 3) ++groups;
+    c.groupOf[k] = groups - 1;
+  }
+  for (int32_t g = 0; g <= groups; ++g) c.groupStart[g] = 0;
+  for (int32_t k = 0; k < kept; ++k) ++c.groupStart[c.groupOf[k] + 1];
+  for (int32_t g = 0; g < groups; ++g) c.groupStart[g + 1] += c.groupStart[g];
+  for (int32_t g = 0; g < groups; ++g) c.inWindow[g] = c.groupStart[g];
+  for (int32_t p = 0; p < srclen - 1; ++p) {
+    if (StartsNode(w, p)) c.byPosition[c.inWindow[c.groupOf[c.below[p]]]++] = p;
+  }
+  for (int32_t g = 0; g < groups; ++g) c.inWindow[g] = c.groupStart[g];
 }
 
 void CCompressLZ77::SearchSuffixArray(const uint8_t* src, int32_t srclen, int32_t nSeekStart,
                                       int32_t& bestLen, int32_t& bestPos) {
   (void)src;
-  const CandidateRanks c{SuffixTables(pSuffixTables)};
+  const CandidateRanks c(SuffixTables(pSuffixTables), GroupWords(pSuffixTables));
   const int32_t newestCandidate = nSeekStart - 2;
   const int32_t inputLeft = srclen - nSeekStart;
-  // The pair's newest node already gives 2 bytes; only 3 or more can change
-  // the result.
-  int32_t need = std::max(bestLen, 3);
+  // The walk finds matches of four bytes or more; once it has one, equal
+  // lengths keep it going.
+  int32_t need = std::max(bestLen, 4);
   const auto consider = [&](int32_t q, int32_t shared) {
     if (q > newestCandidate) return;
     const int32_t len = std::min(shared, nSeekStart - q);
     if (len > bestLen || (len == bestLen && q > bestPos)) {
       bestLen = len;
       bestPos = q;
-      need = std::max(bestLen, 3);
+      need = std::max(bestLen, 4);
     }
   };
   const int32_t below = c.below[nSeekStart];
@@ -101,5 +145,19 @@ void CCompressLZ77::SearchSuffixArray(const uint8_t* src, int32_t srclen, int32_
   for (int32_t k = after; k < nSortedCandidates && shared >= need; ++k) {
     consider(c.position[k], shared);
     if (k + 1 < nSortedCandidates) shared = std::min(shared, c.shared[k + 1]);
+  }
+  if (bestLen >= 4) return;
+
+  // Three bytes at most: the newest candidate of the same triple whose
+  // window cap allows three, if any, gives them.
+  const int32_t g = GroupAround(c, nSeekStart, after, nSortedCandidates);
+  if (g < 0) return;
+  int32_t& end = c.inWindow[g];
+  const int32_t newestOfThree = nSeekStart - 3;
+  while (end < c.groupStart[g + 1] && c.byPosition[end] <= newestOfThree) ++end;
+  while (end > c.groupStart[g] && c.byPosition[end - 1] > newestOfThree) --end;
+  if (end > c.groupStart[g]) {
+    bestLen = 3;
+    bestPos = c.byPosition[end - 1];
   }
 }

@@ -121,6 +121,7 @@ class CCompressLZ77 : public CCompress {
   uint32_t BucketAllowance(int32_t nSeekStart) const;
   // Builds the suffix array of the block and keeps the candidates in it.
   void SortCandidates(int32_t srclen);
+  void GroupCandidates(int32_t srclen);
 
   const uint8_t* pWndBase = nullptr;  // first byte of the window
   int32_t nWndSize = 0;               // bytes in the window
