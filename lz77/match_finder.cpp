@@ -105,12 +105,18 @@ int32_t CCompressLZ77::MatchLength(const uint8_t* src, int32_t srclen, int32_t n
 constexpr uint32_t kBucketWorkLimit = 48 * 65536;
 constexpr uint32_t kBytesPerCandidate = 4;
 constexpr uint32_t kMeasureCost = 32;
+// The limit also grows with the position, from kBucketWorkStart by
+// kBucketWorkRate a byte, so that an input whose searches cost hundreds of
+// units a byte from its start moves early, not after the whole limit.
+constexpr uint32_t kBucketWorkStart = 4 * 65536;
+constexpr uint32_t kBucketWorkRate = 48;
 
 // Work the bucket search may still spend on this block; no limit when a
 // test has fixed the path.
 uint32_t CCompressLZ77::BucketAllowance(int32_t nSeekStart) const {
   if (nSwitchAt != kSwitchByWork) return nSeekStart >= nSwitchAt ? 0 : UINT32_MAX;
-  return nBucketWork < kBucketWorkLimit ? kBucketWorkLimit - nBucketWork : 0;
+  const uint32_t limit = std::min(kBucketWorkLimit, kBucketWorkStart + kBucketWorkRate * static_cast<uint32_t>(nSeekStart));
+  return nBucketWork < limit ? limit - nBucketWork : 0;
 }
 
 int32_t CCompressLZ77::FindMatch(const uint8_t* src, int32_t srclen, int32_t nSeekStart,
