@@ -45,18 +45,27 @@ int Decode(const Base64Options& opt) {
   std::vector<char> text(kPiece);
   std::vector<uint8_t> bytes((3 * kPiece + 3) / 4);  // the decoder's bound for one call
   Base64DecodeState state{};
+  // The tool's own total: the record's nErrorTotal stops at INT32_MAX. A
+  // call's count stops there too (a run of 2^31 "=" or more), and then the
+  // total is only a lower bound.
   int64_t errors = 0;
+  bool atLeast = false;
   int32_t callErrors = 0;
+  const auto count = [&] {
+    errors += callErrors;
+    atLeast = atLeast || callErrors == INT32_MAX;
+  };
   while (size_t n = in.Read(text.data(), text.size())) {
     int32_t written = Base64Decode(text.data(), static_cast<int32_t>(n), bytes.data(), &state, &callErrors);
-    errors += callErrors;
+    count();
     out.Write(bytes.data(), static_cast<size_t>(written));
   }
   Base64Decode(text.data(), 0, bytes.data(), &state, &callErrors);
-  errors += callErrors;
+  count();
   out.Commit();
   if (errors == 0) return kExitOk;
-  std::fprintf(stderr, "kelp: %" PRId64 " error%s in the Base64 text\n", errors, errors == 1 ? "" : "s");
+  std::fprintf(stderr, "kelp: %s%" PRId64 " error%s in the Base64 text\n", atLeast ? "at least " : "",
+               errors, errors == 1 ? "" : "s");
   return kExitDataErrors;
 }
 
