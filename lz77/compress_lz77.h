@@ -14,6 +14,7 @@
 #define KELP_LZ77_COMPRESS_LZ77_H
 
 #include <cstdint>
+#include <new>
 
 // The largest window: the most input one Compress takes and the most output
 // one Decompress produces.
@@ -49,6 +50,10 @@ class CCompressLZ77 : public CCompress {
   // Allocates the node pool and the search tables; throws std::bad_alloc
   // when it cannot, leaving nothing allocated.
   CCompressLZ77();
+  // The same without exceptions: when either block cannot be had, neither
+  // is kept and Ready() is false. Such an object may only be destroyed.
+  explicit CCompressLZ77(std::nothrow_t) noexcept;
+  bool Ready() const { return pNodePool != nullptr && pTripleTables != nullptr; }
   ~CCompressLZ77() override;
   CCompressLZ77(const CCompressLZ77&) = delete;
   CCompressLZ77& operator=(const CCompressLZ77&) = delete;
