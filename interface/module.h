@@ -2,11 +2,19 @@
 #ifndef KELP_INTERFACE_MODULE_H
 #define KELP_INTERFACE_MODULE_H
 
+#include <windows.h>
+
 #include "lz77/compress_lz77.h"
 
-// Built by static construction when the module is loaded (before DllMain's
-// process attach) and destroyed after process detach. Calls that use it
-// must not overlap.
-extern CCompressLZ77 g_Codec;
+// Built in place by ModuleAttach at process attach and destroyed by
+// ModuleDetach at process detach; null outside that time. Static storage,
+// but no static constructor or registered destructor.
+extern CCompressLZ77* g_Codec;
+
+// Builds g_Codec without exceptions; false when its memory cannot be had,
+// in which case nothing is left allocated.
+bool ModuleAttach();
+// Destroys g_Codec and frees what the C++ runtime kept for the module.
+void ModuleDetach();
 
 #endif  // KELP_INTERFACE_MODULE_H
