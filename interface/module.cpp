@@ -18,6 +18,7 @@ alignas(CCompressLZ77) unsigned char g_CodecStorage[sizeof(CCompressLZ77)];
 }  // namespace
 
 CCompressLZ77* g_Codec = nullptr;
+SRWLOCK g_CodecLock = SRWLOCK_INIT;
 
 bool ModuleAttach() {
   auto* codec = new (g_CodecStorage) CCompressLZ77(std::nothrow);

@@ -11,6 +11,10 @@
 // but no static constructor or registered destructor.
 extern CCompressLZ77* g_Codec;
 
+// Held exclusively around every call on g_Codec, so that calls of the two
+// exports from several threads take turns instead of corrupting each other.
+extern SRWLOCK g_CodecLock;
+
 // Builds g_Codec without exceptions; false when its memory cannot be had,
 // in which case nothing is left allocated.
 bool ModuleAttach();

@@ -5,9 +5,9 @@
 // absolute window position in CeilLog2(W) bits). It has no header, length or
 // end marker; the caller keeps the uncompressed length.
 //
-// An object serves one operation at a time. Threads that compress or
-// decompress in parallel each construct their own CCompressLZ77 (the DLL's
-// exports share the one object g_Codec, so their calls must not overlap).
+// An object serves one operation at a time and takes no lock. Threads that
+// compress or decompress in parallel each construct their own CCompressLZ77
+// (the DLL's exports share the one object g_Codec and take turns on it).
 // Members are protected so that a derived class may look at the window and
 // the bit cursor after a call.
 #ifndef KELP_LZ77_COMPRESS_LZ77_H
