@@ -6,11 +6,11 @@
 
 namespace {
 
-// g_CodecLock held exclusively for the life of the guard.
+// g_CodecLock held for the life of the guard.
 class CodecTurn {
  public:
-  CodecTurn() { AcquireSRWLockExclusive(&g_CodecLock); }
-  ~CodecTurn() { ReleaseSRWLockExclusive(&g_CodecLock); }
+  CodecTurn() { EnterCriticalSection(&g_CodecLock); }
+  ~CodecTurn() { LeaveCriticalSection(&g_CodecLock); }
   CodecTurn(const CodecTurn&) = delete;
   CodecTurn& operator=(const CodecTurn&) = delete;
 };

@@ -18,7 +18,7 @@ alignas(CCompressLZ77) unsigned char g_CodecStorage[sizeof(CCompressLZ77)];
 }  // namespace
 
 CCompressLZ77* g_Codec = nullptr;
-SRWLOCK g_CodecLock = SRWLOCK_INIT;
+CRITICAL_SECTION g_CodecLock;
 
 bool ModuleAttach() {
   auto* codec = new (g_CodecStorage) CCompressLZ77(std::nothrow);
@@ -26,12 +26,15 @@ bool ModuleAttach() {
     codec->~CCompressLZ77();
     return false;
   }
+  // No debug information: nothing is allocated, so this cannot fail.
+  InitializeCriticalSectionEx(&g_CodecLock, 0, CRITICAL_SECTION_NO_DEBUG_INFO);
   g_Codec = codec;
   return true;
 }
 
 void ModuleDetach() {
   if (g_Codec != nullptr) {
+    DeleteCriticalSection(&g_CodecLock);
     g_Codec->~CCompressLZ77();
     g_Codec = nullptr;
   }

@@ -11,9 +11,11 @@
 // but no static constructor or registered destructor.
 extern CCompressLZ77* g_Codec;
 
-// Held exclusively around every call on g_Codec, so that calls of the two
-// exports from several threads take turns instead of corrupting each other.
-extern SRWLOCK g_CodecLock;
+// Held around every call on g_Codec, so that calls of the two exports from
+// several threads take turns instead of corrupting each other. Set up and
+// torn down with g_Codec. A critical section rather than an SRW lock: under
+// Wine its uncontended enter and leave cost a quarter as much (make bench).
+extern CRITICAL_SECTION g_CodecLock;
 
 // Builds g_Codec without exceptions; false when its memory cannot be had,
 // in which case nothing is left allocated.
