@@ -17,7 +17,7 @@
 #include <cstring>
 #include <vector>
 
-#include "base64/base64.h"
+#include <kelp/base64.h>
 
 namespace {
 

@@ -2,7 +2,7 @@
 // load when its memory cannot be had, and destroys it at process detach.
 #include <windows.h>
 
-#include "interface/module.h"
+#include "module.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
   switch (reason) {

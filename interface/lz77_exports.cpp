@@ -2,7 +2,7 @@
 // module's codec object, one call at a time.
 #include <cstdint>
 
-#include "interface/module.h"
+#include "module.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // place rather than as a static object, so that a failed allocation makes
 // the load fail (an exception from static construction would end the
 // host) and no destructor is registered with the runtime.
-#include "interface/module.h"
+#include "module.h"
 
 #include <new>
 

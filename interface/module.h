@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "lz77/compress_lz77.h"
+#include <kelp/lz77.h>
 
 // Built in place by ModuleAttach at process attach and destroyed by
 // ModuleDetach at process detach; null outside that time. Static storage,

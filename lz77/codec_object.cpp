@@ -1,10 +1,10 @@
 // Lifetime of the codec object: the node pool and the search tables are its
 // only allocations, made here once.
-#include "lz77/compress_lz77.h"
+#include <kelp/lz77.h>
 
 #include <new>
 
-#include "lz77/triple_tables.h"
+#include "triple_tables.h"
 
 CCompressLZ77::CCompressLZ77(std::nothrow_t) noexcept
     : pNodePool(new (std::nothrow) PairNode[65536]),

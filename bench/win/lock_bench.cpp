@@ -14,8 +14,8 @@
 #include <cstring>
 #include <vector>
 
-#include "interface/kelp32.h"
-#include "lz77/compress_lz77.h"
+#include <kelp/kelp32.h>
+#include <kelp/lz77.h>
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <new>
 #include <vector>
 
-#include "lz77/compress_lz77.h"
+#include <kelp/lz77.h>
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host.h"
-#include "interface/kelp32.h"
+#include <kelp/kelp32.h>
 
 namespace {
 
