@@ -4,12 +4,13 @@
 
 #include "module.h"
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
   switch (reason) {
     case DLL_PROCESS_ATTACH:
       return ModuleAttach() ? TRUE : FALSE;
     case DLL_PROCESS_DETACH:
-      ModuleDetach();
+      // reserved is null for FreeLibrary (or a failed load), set at exit.
+      ModuleDetach(reserved != nullptr);
       return TRUE;
     default:
       return TRUE;

@@ -32,11 +32,11 @@ bool ModuleAttach() {
   return true;
 }
 
-void ModuleDetach() {
+void ModuleDetach(bool processExit) {
   if (g_Codec != nullptr) {
     DeleteCriticalSection(&g_CodecLock);
     g_Codec->~CCompressLZ77();
     g_Codec = nullptr;
   }
-  __gnu_cxx::__freeres();
+  if (!processExit) __gnu_cxx::__freeres();
 }

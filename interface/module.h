@@ -20,7 +20,9 @@ extern CRITICAL_SECTION g_CodecLock;
 // Builds g_Codec without exceptions; false when its memory cannot be had,
 // in which case nothing is left allocated.
 bool ModuleAttach();
-// Destroys g_Codec and frees what the C++ runtime kept for the module.
-void ModuleDetach();
+// Destroys g_Codec; on an unload (not at process exit, when the system
+// reclaims everything and other threads may have stopped anywhere) also
+// frees what the C++ runtime kept for the module.
+void ModuleDetach(bool processExit);
 
 #endif  // KELP_INTERFACE_MODULE_H
