@@ -39,15 +39,32 @@ int32_t GuardedDecompress(const std::vector<uint8_t>& stream, int32_t srclen,
 }
 
 TEST(Lz77DecompressGuard, CorruptStreamsOfTheLargestReadableSize) {
-  // Random bytes, as many as any stream for srclen could be read for.
+  // Random bytes, as many as any stream for srclen could be read for: the
+  // result, the output (untouched bytes included) and the cursor are the
+  // literal reader's, with both buffers ending at a guard page.
+  constexpr uint8_t kFill = 0x3C;
   auto rng = kelp::test::SeededRng(21);
+  kelp::test::LiteralReader model;
+  CursorDecoder codec;
   for (int32_t srclen : {1, 2, 3, 17, 1000, 40000, 65536}) {
     for (int round = 0; round < 40; ++round) {
       auto stream = kelp::test::RandomBytes(rng, static_cast<size_t>(Lz77MaxStreamRead(srclen)));
       if (round % 4 == 1) stream[0] &= 0x7F;  // begin with a literal
       if (round % 4 == 2) std::fill(stream.begin(), stream.end(), 0xFF);
-      int32_t r = GuardedDecompress(stream, srclen);
-      EXPECT_TRUE(r == 0 || r == 1) << srclen;
+      if (round % 4 == 3) {
+        for (auto& b : stream) b &= static_cast<uint8_t>(rng());  // heavy in literals
+      }
+      std::vector<uint8_t> want(static_cast<size_t>(srclen), kFill);
+      const kelp::test::LiteralReadResult m = model.Read(want.data(), srclen, stream.data());
+
+      GuardedBuffer src(stream.data(), stream.size());
+      GuardedBuffer dst(static_cast<size_t>(srclen));
+      std::fill(dst.data(), dst.data() + srclen, kFill);
+      const int32_t r = codec.Decompress(dst.data(), srclen, src.data());
+      ASSERT_EQ(r, m.result) << srclen << " round " << round;
+      ASSERT_TRUE(std::equal(want.begin(), want.end(), dst.data())) << srclen << " round " << round;
+      ASSERT_EQ(codec.BytePos(), m.bytePos) << srclen << " round " << round;
+      ASSERT_EQ(codec.BitPos(), m.bitPos) << srclen << " round " << round;
     }
   }
 }
