@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lz77/compress_lz77.h"
+#include <kelp/lz77.h>
 #include "tests/common/test_data.h"
 #include "tests/lz77/bit_writer.h"
 #include "tests/lz77/token_writer.h"
