@@ -178,8 +178,8 @@ std::vector<DesBlock> ReadHexBlocks(const DesOptions& o) {
 
 void RunHexBlocks(const DesOptions& o, bool decrypt) {
   const DesKeySchedule schedule = ScheduleOf(o);
-  const std::vector<DesBlock> blocks = ReadHexBlocks(o);
   Output out(o.output.path, o.output.force);
+  const std::vector<DesBlock> blocks = ReadHexBlocks(o);
   for (const DesBlock& b : blocks) {
     const std::string line = Hex(Crypt(b, schedule, decrypt).chBytes, 8) + "\n";
     out.Write(line.data(), line.size());
