@@ -49,7 +49,7 @@ void ResolveCommandWords(const CLI::App& app, std::vector<std::string>& args) {
       throw UsageError(path + ": a command is needed: " + Join(names) + see);
     }
     const std::string& word = args[i];
-    if (word == "-h" || word == "--help" || word == "--help-all") return;
+    if (word == "-h" || word == "--help") return;
     if (group == &app && word == "--version") return;
     if (word == "-d" && !DecodeCommandOf(*group).empty()) {
       args[i] = DecodeCommandOf(*group);
@@ -86,6 +86,13 @@ std::string DescribeParseError(const CLI::ParseError& e) {
   if (what.rfind(extras, 0) == 0) return "unexpected argument " + Quoted(what.substr(extras.size()));
   if (what.rfind(extrasMany, 0) == 0) {
     return "unexpected arguments " + Quoted(what.substr(extrasMany.size()));
+  }
+  // "--output: 1 required OUT missing"
+  const size_t required = what.find(": 1 required ");
+  if (required != std::string::npos && what.size() > 8 && what.ends_with(" missing")) {
+    const size_t value = required + 13;
+    return Printable(what.substr(0, required), 60) + " needs a value (" +
+           Printable(what.substr(value, what.size() - 8 - value), 20) + ")";
   }
   return Printable(what, 120);
 }

@@ -78,6 +78,10 @@ def usage_errors(tmp):
         (["des", "encrypt", "--key", WORKED_KEY, "--key-file", "k"],
          "kelp des encrypt: give the key once: --key-file or --key, not both;"
          " see kelp des encrypt --help"),
+        (["lz", "decompress", "--length"],
+         "kelp lz decompress: --length needs a value (N); see kelp lz decompress --help"),
+        (["base64", "encode", "-o"],
+         "kelp base64 encode: --output needs a value (OUT); see kelp base64 encode --help"),
         (["lz", "compress", "-c", "-o", "x"],
          "kelp lz compress: --output excludes --stdout; see kelp lz compress --help"),
     ]
