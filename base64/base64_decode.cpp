@@ -13,8 +13,8 @@
 #include <bit>
 #include <cstring>
 
-#include "base64/base64.h"
-#include "base64/base64_char_class.h"
+#include <kelp/base64.h>
+#include "base64_char_class.h"
 
 namespace kelp::base64 {
 namespace {

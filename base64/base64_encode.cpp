@@ -10,8 +10,8 @@
 #include <bit>
 #include <cstring>
 
-#include "base64/base64.h"
-#include "base64/base64_alphabet.h"
+#include <kelp/base64.h>
+#include "base64_alphabet.h"
 
 namespace kelp::base64 {
 namespace {

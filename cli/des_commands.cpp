@@ -14,7 +14,7 @@
 #include "cli/file_io.h"
 #include "cli/text.h"
 #include "cli/usage.h"
-#include "des/des.h"
+#include <kelp/des.h>
 
 namespace kelp::cli {
 namespace {

@@ -15,7 +15,7 @@
 #include "cli/file_io.h"
 #include "cli/text.h"
 #include "cli/usage.h"
-#include "lz77/compress_lz77.h"
+#include <kelp/lz77.h>
 
 namespace kelp::cli {
 

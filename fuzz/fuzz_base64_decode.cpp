@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "base64/base64.h"
+#include <kelp/base64.h>
 #include "fuzz/split_input.h"
 
 namespace {
