@@ -40,6 +40,18 @@ std::string TempName(const std::string& folder) {
   return name + ".tmp";
 }
 
+// Gives the unnamed file open as `fd` the name `path`; fails with EEXIST
+// when the name is taken. The /proc path needs no privilege; AT_EMPTY_PATH
+// serves where /proc is not mounted.
+int LinkOpenFile(int fd, const std::string& path) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  int r = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
+  if (r != 0 && errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0) {
+    r = ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH);
+  }
+  return r;
+}
+
 [[noreturn]] void Refuse(const std::string& message) {
   throw CommandError("kelp: " + message, kExitUsage);
 }
@@ -206,12 +218,7 @@ void Output::Commit() {
 // The unnamed file gets the target's name, unless a file has taken that
 // name since the check at open: linkat refuses an existing name.
 void Output::LinkUnnamed() {
-  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-  int r = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW);
-  if (r != 0 && errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0) {
-    r = ::linkat(fd_, "", AT_FDCWD, target_.c_str(), AT_EMPTY_PATH);
-  }
-  if (r == 0) return;
+  if (LinkOpenFile(fd_, target_) == 0) return;
   if (errno == EEXIST) Fail(name_ + " exists; use --force to overwrite it", 0);
   Fail("cannot write " + name_, errno);
 }
@@ -219,11 +226,10 @@ void Output::LinkUnnamed() {
 // With --force: a hidden name first, then a rename onto the target, with the
 // signals held off so that the hidden name never outlives the command.
 void Output::ReplaceWithUnnamed() {
-  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
   SignalsBlocked blocked;
   for (int attempt = 0; attempt < 16; ++attempt) {
     const std::string temp = TempName(folder_);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    if (LinkOpenFile(fd_, temp) != 0) {
       if (errno == EEXIST) continue;
       Fail("cannot write " + name_, errno);
     }
