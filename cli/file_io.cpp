@@ -167,26 +167,30 @@ Output::~Output() {
   }
 }
 
+// Small pieces (DES lines) are gathered; large ones go straight out.
 void Output::Write(const void* data, size_t size) {
   const char* p = static_cast<const char*>(data);
   if (pending_.size() + size > kWriteBuffer) Flush();
   if (size >= kWriteBuffer) {
-    pending_.assign(p, p + size);
-    Flush();
+    WriteAll(p, size);
     return;
   }
   pending_.insert(pending_.end(), p, p + size);
 }
 
 void Output::Flush() {
+  WriteAll(pending_.data(), pending_.size());
+  pending_.clear();
+}
+
+void Output::WriteAll(const char* p, size_t size) {
   size_t done = 0;
-  while (done < pending_.size()) {
-    ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
+  while (done < size) {
+    ssize_t n = ::write(fd_, p + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) Fail("cannot write " + name_, n < 0 ? errno : ENOSPC);
     done += static_cast<size_t>(n);
   }
-  pending_.clear();
 }
 
 void Output::Commit() {

@@ -77,6 +77,7 @@ class Output {
 
   void OpenTemporary();
   void Flush();
+  void WriteAll(const char* p, size_t size);
   void LinkUnnamed();
   void ReplaceWithUnnamed();
   void PlaceNamedTemp();
