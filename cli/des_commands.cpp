@@ -33,9 +33,9 @@ int HexDigit(char c) {
   return -1;
 }
 
-// Exactly 16 hex digits -> 8 bytes, byte 0 first; otherwise the problem, or
-// "" when the text is good. `shown` says whether the text may be quoted
-// (never a key's).
+// Exactly 16 hex digits -> 8 bytes, byte 0 first. Returns "" for good text,
+// else the problem in words that never repeat the text (a key's must not
+// reach a log); callers quote a block themselves.
 std::string ParseHexBlock(const std::string& text, DesBlock* block) {
   for (size_t i = 0; i < text.size(); ++i) {
     if (HexDigit(text[i]) < 0) return "is not hex (character " + std::to_string(i + 1) + ")";

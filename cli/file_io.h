@@ -46,7 +46,6 @@ class Input {
   std::optional<uint64_t> RegularFileSize() const;
   // The name for messages: the path made printable, or "standard input".
   const std::string& Name() const { return name_; }
-  bool IsStandard() const { return owned_ == false; }
 
  private:
   std::FILE* file_;
