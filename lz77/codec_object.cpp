@@ -2,17 +2,27 @@
 // only allocations, made here once.
 #include <kelp/lz77.h>
 
-#include <memory>
+#include <new>
 
 #include "suffix_array.h"
 #include "triple_tables.h"
 
-CCompressLZ77::CCompressLZ77() {
-  auto pool = std::make_unique<PairNode[]>(65536);
-  auto triples = std::make_unique<uint16_t[]>(kTripleTablesSize);
-  pSuffixTables = new int32_t[kSuffixSearchWords];
-  pTripleTables = triples.release();
-  pNodePool = pool.release();
+CCompressLZ77::CCompressLZ77(std::nothrow_t) noexcept
+    : pNodePool(new (std::nothrow) PairNode[65536]),
+      pTripleTables(new (std::nothrow) uint16_t[kTripleTablesSize]),
+      pSuffixTables(new (std::nothrow) int32_t[kSuffixSearchWords]) {
+  if (!Ready()) {  // keep no block, so a failed object holds nothing
+    delete[] pSuffixTables;
+    delete[] pTripleTables;
+    delete[] pNodePool;
+    pSuffixTables = nullptr;
+    pTripleTables = nullptr;
+    pNodePool = nullptr;
+  }
+}
+
+CCompressLZ77::CCompressLZ77() : CCompressLZ77(std::nothrow) {
+  if (!Ready()) throw std::bad_alloc();
 }
 
 CCompressLZ77::~CCompressLZ77() {
