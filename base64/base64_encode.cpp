@@ -12,6 +12,7 @@
 
 #include "base64/base64.h"
 #include "base64/base64_alphabet.h"
+#include "base64/base64_kernels.h"
 
 namespace kelp::base64 {
 namespace {
@@ -92,7 +93,8 @@ constexpr uint32_t kNever = UINT32_MAX;
 // The output line as the record describes it.
 class LineWriter {
  public:
-  LineWriter(char* out, int16_t lineLen) : out_(out), line_(static_cast<uint16_t>(lineLen)) {
+  LineWriter(char* out, int16_t lineLen, const Base64Kernels& kernels)
+      : out_(out), line_(static_cast<uint16_t>(lineLen)), kernels_(kernels) {
     uint16_t distance = static_cast<uint16_t>(kLineWidth - line_);
     room_ = (distance % 4 == 0) ? distance / 4u : kNever;
   }
@@ -100,6 +102,16 @@ class LineWriter {
   // Writes n groups from src, each preceded by CR LF when its line is full.
   void Groups(const uint8_t* src, uint32_t n) {
     while (n != 0) {
+      if (room_ == 0 && n >= kGroupsPerLine && kernels_.encodeLines != nullptr) {
+        // Whole lines, each behind its line break; the line is full again
+        // after them.
+        size_t lines = n / kGroupsPerLine;
+        kernels_.encodeLines(src, lines, out_);
+        src += kLineBytes * lines;
+        out_ += kLineChars * lines;
+        n -= static_cast<uint32_t>(kGroupsPerLine * lines);
+        continue;
+      }
       if (room_ == 0) {
         out_[0] = '\r';
         out_[1] = '\n';
@@ -108,7 +120,9 @@ class LineWriter {
         room_ = kGroupsPerLine;
       }
       uint32_t run = n < room_ ? n : room_;
-      out_ = PutGroups(out_, src, run);
+      uint32_t vector = 0;
+      if (kernels_.encodeBlocks != nullptr) vector = static_cast<uint32_t>(kernels_.encodeBlocks(src, 3 * size_t{n}, run, out_));
+      out_ = PutGroups(out_ + 4 * vector, src + 3 * vector, run - vector);
       src += 3 * run;
       n -= run;
       if (room_ != kNever) room_ -= run;
@@ -123,6 +137,7 @@ class LineWriter {
   char* out_;
   uint16_t line_;  // nLineLen, with the wrap of its 16-bit field
   uint32_t room_;  // groups before nLineLen equals 68, or kNever
+  const Base64Kernels& kernels_;  // the active path's loops
 };
 
 }  // namespace
@@ -135,7 +150,7 @@ int32_t Base64Encode(const uint8_t* src, int32_t len, char* dst, Base64EncodeSta
   int32_t pending = state->nPending;
   if (pending < 0) pending = 0;
   if (pending > 2) pending = 2;
-  LineWriter line(dst, state->nLineLen);
+  LineWriter line(dst, state->nLineLen, ActiveBase64Kernels());
 
   if (len == 0) {
     if (pending == 0) return 0;
