@@ -83,8 +83,8 @@ fuzz-long: fuzz-build
 
 test: test-native test-win32 test-asan test-tsan fuzz-smoke
 
-bench: native
-	@bash scripts/bench.sh $(NATIVE)
+bench: native win32
+	@bash scripts/bench.sh $(NATIVE) $(WIN32)
 
 # The test command on a brand-new Debian 12 tree, as a newcomer's machine
 # would run it (needs root and debootstrap).

@@ -117,7 +117,7 @@ int32_t Base64Decode(const char* src, int32_t len, uint8_t* dst, Base64DecodeSta
         for (;;) {
           // The vector loops: whole lines of our text, then clean runs.
           // Each leaves chBits as its last group's third character does.
-          if (kernels.decodeLines != nullptr) {
+          if (kernels.decodeLines != nullptr && end - p >= static_cast<ptrdiff_t>(kLineChars)) {
             size_t lines = kernels.decodeLines(p, static_cast<size_t>(end - p), out);
             if (lines != 0) {
               p += kLineChars * lines;
@@ -125,7 +125,7 @@ int32_t Base64Decode(const char* src, int32_t len, uint8_t* dst, Base64DecodeSta
               bits = ThirdCharBits(p[-4]);
             }
           }
-          if (kernels.decodeBlocks != nullptr) {
+          if (kernels.decodeBlocks != nullptr && end - p >= 16) {
             size_t n = kernels.decodeBlocks(p, static_cast<size_t>(end - p), out);
             if (n != 0) {
               p += n;

@@ -121,7 +121,7 @@ class LineWriter {
       }
       uint32_t run = n < room_ ? n : room_;
       uint32_t vector = 0;
-      if (kernels_.encodeBlocks != nullptr) vector = static_cast<uint32_t>(kernels_.encodeBlocks(src, 3 * size_t{n}, run, out_));
+      if (kernels_.encodeBlocks != nullptr && run >= 4) vector = static_cast<uint32_t>(kernels_.encodeBlocks(src, 3 * size_t{n}, run, out_));
       out_ = PutGroups(out_ + 4 * vector, src + 3 * vector, run - vector);
       src += 3 * run;
       n -= run;
