@@ -109,14 +109,13 @@ int32_t Base64Decode(const char* src, int32_t len, uint8_t* dst, Base64DecodeSta
   } else {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(src);
     const uint8_t* const end = p + len;
-    const Base64Kernels& kernels = ActiveBase64Kernels();
+    // A copy: stores through `out` may alias anything a reference points to.
+    const Base64Kernels kernels = ActiveBase64Kernels();
     for (;;) {
       if (phase == 0 && pad == 0) {
-        // Whitespace between groups (a line break) is skipped here, which
-        // is all the per-character path would do with it.
-        for (;;) {
-          // The vector loops: whole lines of our text, then clean runs.
-          // Each leaves chBits as its last group's third character does.
+        // The vector loops: whole lines of our text, then clean runs. Each
+        // leaves chBits as its last group's third character does.
+        auto vectorRuns = [&] {
           if (kernels.decodeLines != nullptr && end - p >= static_cast<ptrdiff_t>(kLineChars)) {
             size_t lines = kernels.decodeLines(p, static_cast<size_t>(end - p), out);
             if (lines != 0) {
@@ -133,29 +132,23 @@ int32_t Base64Decode(const char* src, int32_t len, uint8_t* dst, Base64DecodeSta
               bits = ThirdCharBits(p[-2]);
             }
           }
-          // Two groups a step while eight characters are left; when the
-          // second holds a non-data character the first is still taken.
-          while (end - p >= 8) {
-            uint32_t x = Group(p);
-            uint32_t y = Group(p + 4);
-            if (((x | y) & kNotData) == 0) {
-              Put6(out, x, y);
-              out += 6;
-              p += 8;
-              bits = BitsAfter(y);
-              continue;
-            }
-            if ((x & kNotData) == 0) {
-              Put3(out, x);
-              out += 3;
-              p += 4;
-              bits = BitsAfter(x);
-            }
-            break;
+        };
+        vectorRuns();
+        // Two groups a step while eight characters are left. When the
+        // second group holds a non-data character, the first is still
+        // taken; whitespace between groups (a line break) is skipped here,
+        // which is all the per-character path would do with it.
+        while (end - p >= 8) {
+          uint32_t x = Group(p);
+          uint32_t y = Group(p + 4);
+          if (((x | y) & kNotData) == 0) {
+            Put6(out, x, y);
+            out += 6;
+            p += 8;
+            bits = BitsAfter(y);
+            continue;
           }
-          while (end - p >= 4) {
-            uint32_t x = Group(p);
-            if (x & kNotData) break;
+          if ((x & kNotData) == 0) {
             Put3(out, x);
             out += 3;
             p += 4;
@@ -164,6 +157,15 @@ int32_t Base64Decode(const char* src, int32_t len, uint8_t* dst, Base64DecodeSta
           const uint8_t* from = p;
           while (p != end && Base64CharClass[*p] == CharClassWhitespace) ++p;
           if (p == from) break;
+          vectorRuns();
+        }
+        while (end - p >= 4) {
+          uint32_t x = Group(p);
+          if (x & kNotData) break;
+          Put3(out, x);
+          out += 3;
+          p += 4;
+          bits = BitsAfter(x);
         }
       }
       if (p == end) break;

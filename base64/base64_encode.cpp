@@ -2,7 +2,10 @@
 // the line already holds exactly 68 characters.
 //
 // Whole runs of groups between line breaks are written with a table of
-// character pairs indexed by 12 bits, two lookups per group. The line-break
+// character pairs indexed by 12 bits, two lookups per group, each pair
+// stored as it is looked up. When the active path has vector loops, whole
+// lines behind a break, and runs of four or eight groups, go to them. The
+// line-break
 // test is kept exact for any nLineLen the record holds: a break falls before
 // the group at which nLineLen, counting up by 4 in its 16-bit field, equals
 // 68; a value that never gets there (one not a multiple of 4) never breaks.
@@ -37,30 +40,24 @@ inline uint64_t LoadBigEndian(const uint8_t* src) {
   return v;
 }
 
-// The 8 characters of two 24-bit groups.
-inline uint64_t TwoGroupChars(uint32_t g0, uint32_t g1) {
-  return kPairs[g0 >> 12] | (uint64_t{kPairs[g0 & 0xFFF]} << 16) | (uint64_t{kPairs[g1 >> 12]} << 32) |
-         (uint64_t{kPairs[g1 & 0xFFF]} << 48);
-}
-
-// Eight characters, the low byte first.
-inline void Put8(char* out, uint64_t c) {
+// The four characters of a 24-bit group: two pairs stored as they are
+// looked up, with no shifting them together.
+inline void PutPairs(char* out, uint32_t g) {
   if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(out, &c, 8);
+    std::memcpy(out, &kPairs[g >> 12], 2);
+    std::memcpy(out + 2, &kPairs[g & 0xFFF], 2);
   } else {
-    for (int i = 0; i < 8; ++i) out[i] = static_cast<char>(c >> (8 * i));
+    uint16_t a = kPairs[g >> 12], b = kPairs[g & 0xFFF];
+    out[0] = static_cast<char>(a);
+    out[1] = static_cast<char>(a >> 8);
+    out[2] = static_cast<char>(b);
+    out[3] = static_cast<char>(b >> 8);
   }
 }
 
 // One group: 3 bytes -> 4 characters.
 inline char* PutGroup(char* out, const uint8_t* src) {
-  uint32_t g = static_cast<uint32_t>(LoadBigEndian<3>(src));
-  uint32_t c = kPairs[g >> 12] | (uint32_t{kPairs[g & 0xFFF]} << 16);
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(out, &c, 4);
-  } else {
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>(c >> (8 * i));
-  }
+  PutPairs(out, static_cast<uint32_t>(LoadBigEndian<3>(src)));
   return out + 4;
 }
 
@@ -74,12 +71,15 @@ inline char* PutGroups(char* out, const uint8_t* src, uint32_t n) {
     uint32_t g1 = static_cast<uint32_t>(hi >> 16) & 0xFFFFFF;
     uint32_t g2 = (static_cast<uint32_t>(hi & 0xFFFF) << 8) | (lo >> 24);
     uint32_t g3 = lo & 0xFFFFFF;
-    Put8(out, TwoGroupChars(g0, g1));
-    Put8(out + 8, TwoGroupChars(g2, g3));
+    PutPairs(out, g0);
+    PutPairs(out + 4, g1);
+    PutPairs(out + 8, g2);
+    PutPairs(out + 12, g3);
   }
   if (n >= 2) {
     uint64_t v = LoadBigEndian<6>(src);
-    Put8(out, TwoGroupChars(static_cast<uint32_t>(v >> 24), static_cast<uint32_t>(v) & 0xFFFFFF));
+    PutPairs(out, static_cast<uint32_t>(v >> 24));
+    PutPairs(out + 4, static_cast<uint32_t>(v) & 0xFFFFFF);
     n -= 2;
     src += 6;
     out += 8;
@@ -137,7 +137,7 @@ class LineWriter {
   char* out_;
   uint16_t line_;  // nLineLen, with the wrap of its 16-bit field
   uint32_t room_;  // groups before nLineLen equals 68, or kNever
-  const Base64Kernels& kernels_;  // the active path's loops
+  const Base64Kernels kernels_;  // the active path's loops (a copy: stores through out_ may alias)
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #ifndef KELP_BASE64_BASE64_KERNELS_H
 #define KELP_BASE64_BASE64_KERNELS_H
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -46,8 +47,14 @@ struct Base64Kernels {  // all null: the portable loops do everything
   DecodeLinesFn decodeLines;
 };
 
-// The kernels of the active path; cheap enough to call once per codec call.
-const Base64Kernels& ActiveBase64Kernels();
+// The kernels of the active path, once chosen: a relaxed load of one
+// pointer, cheap enough for every codec call.
+extern std::atomic<const Base64Kernels*> g_activeBase64Kernels;
+const Base64Kernels& ChooseBase64Kernels();
+inline const Base64Kernels& ActiveBase64Kernels() {
+  const Base64Kernels* k = g_activeBase64Kernels.load(std::memory_order_relaxed);
+  return k != nullptr ? *k : ChooseBase64Kernels();
+}
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define KELP_BASE64_X86 1

@@ -68,19 +68,19 @@ Base64Path Fastest() {
   return Base64Path::kPortable;
 }
 
-// -1 until the first call chooses.
-std::atomic<int> g_active{-1};
-
-int Active() {
-  int path = g_active.load(std::memory_order_relaxed);
-  if (path < 0) {
-    path = static_cast<int>(Fastest());
-    g_active.store(path, std::memory_order_relaxed);
-  }
-  return path;
-}
-
 }  // namespace
+
+// Null until the first call chooses; always one of kKernels after.
+std::atomic<const Base64Kernels*> g_activeBase64Kernels{nullptr};
+
+const Base64Kernels& ChooseBase64Kernels() {
+  const Base64Kernels* k = g_activeBase64Kernels.load(std::memory_order_relaxed);
+  if (k == nullptr) {
+    k = &kKernels[static_cast<int>(Fastest())];
+    g_activeBase64Kernels.store(k, std::memory_order_relaxed);
+  }
+  return *k;
+}
 
 const char* Base64PathName(Base64Path path) {
   switch (path) {
@@ -96,14 +96,14 @@ bool Base64PathAvailable(Base64Path path) {
   return p >= 0 && p < kBase64PathCount && Supported(path);
 }
 
-Base64Path Base64ActivePath() { return static_cast<Base64Path>(Active()); }
+Base64Path Base64ActivePath() {
+  return static_cast<Base64Path>(&ActiveBase64Kernels() - kKernels);
+}
 
 bool Base64ForcePath(Base64Path path) {
   if (!Base64PathAvailable(path)) return false;
-  g_active.store(static_cast<int>(path), std::memory_order_relaxed);
+  g_activeBase64Kernels.store(&kKernels[static_cast<int>(path)], std::memory_order_relaxed);
   return true;
 }
-
-const Base64Kernels& ActiveBase64Kernels() { return kKernels[Active()]; }
 
 }  // namespace kelp::base64
