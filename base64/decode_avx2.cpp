@@ -75,7 +75,8 @@ KELP_BASE64_REALIGN_STACK KELP_BASE64_TARGET size_t DecodeLinesAvx2(const uint8_
     __m256i bad = _mm256_or_si256(Invalid256(a, aHi), Invalid256(b, bHi));
     __m128i badC = Invalid(c, cHi);
     if (!_mm256_testz_si256(bad, bad) || !_mm_testz_si128(badC, badC) || !IsLineBreak(src + 68)) break;
-    Store24(out, DecodeValues256(a, aHi));
+    // 32 bytes for the first step, its last 8 rewritten by the second.
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), DecodeValues256(a, aHi));
     Store24(out + 24, DecodeValues256(b, bHi));
     Store12(out + 39, DecodeValues(c, cHi));
   }

@@ -31,7 +31,13 @@ KELP_BASE64_REALIGN_STACK KELP_BASE64_TARGET size_t DecodeLinesSsse3(const uint8
       bad = _mm_or_si128(bad, Invalid(in[k], hi[k]));
     }
     if (!NoneSet(bad) || !IsLineBreak(src + 68)) break;
-    for (int k = 0; k < 5; ++k) Store12(out + (k < 4 ? 12 * k : 39), DecodeValues(in[k], hi[k]));
+    // The first three steps store 16 bytes, their last 4 rewritten by the
+    // next step; the last two store exactly 12, inside the line's 51.
+    for (int k = 0; k < 3; ++k) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12 * k), DecodeValues(in[k], hi[k]));
+    }
+    Store12(out + 36, DecodeValues(in[3], hi[3]));
+    Store12(out + 39, DecodeValues(in[4], hi[4]));
   }
   return lines;
 }
