@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "base64/base64_alphabet.h"
+#include "base64_alphabet.h"
 
 namespace kelp::base64 {
 

@@ -13,9 +13,9 @@
 #include <bit>
 #include <cstring>
 
-#include "base64/base64.h"
-#include "base64/base64_char_class.h"
-#include "base64/base64_kernels.h"
+#include <kelp/base64.h>
+#include "base64_char_class.h"
+#include "base64_kernels.h"
 
 namespace kelp::base64 {
 namespace {

@@ -4,8 +4,8 @@
 // threads that race on the first call store the same pointer.
 #include <atomic>
 
-#include "base64/base64_kernels.h"
-#include "base64/base64_path.h"
+#include "base64_kernels.h"
+#include "base64_path.h"
 
 #if defined(KELP_BASE64_X86)
 #include <cpuid.h>

@@ -1,10 +1,10 @@
 // Base64 decoding with AVX2: 32 alphabet characters -> 24 bytes a step,
 // and whole lines of our text. Only these functions are compiled for AVX2.
-#include "base64/base64_kernels.h"
+#include "base64_kernels.h"
 
 #if defined(KELP_BASE64_X86)
 #define KELP_BASE64_TARGET __attribute__((target("avx2")))
-#include "base64/decode_steps_128.h"
+#include "decode_steps_128.h"
 
 namespace kelp::base64 {
 namespace {

@@ -3,11 +3,11 @@
 // AVX2.
 #include <cstring>
 
-#include "base64/base64_kernels.h"
+#include "base64_kernels.h"
 
 #if defined(KELP_BASE64_X86)
 #define KELP_BASE64_TARGET __attribute__((target("avx2")))
-#include "base64/encode_steps_128.h"
+#include "encode_steps_128.h"
 
 namespace kelp::base64 {
 namespace {

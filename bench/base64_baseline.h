@@ -3,7 +3,7 @@
 #ifndef KELP_BENCH_BASE64_BASELINE_H
 #define KELP_BENCH_BASE64_BASELINE_H
 
-#include "base64/base64.h"
+#include <kelp/base64.h>
 
 int32_t BaselineBase64Encode(const uint8_t* src, int32_t len, char* dst, Base64EncodeState* state);
 int32_t BaselineBase64Decode(const char* src, int32_t len, uint8_t* dst, Base64DecodeState* state,

@@ -17,7 +17,7 @@
 #include <bit>
 #include <cstring>
 
-#include "base64/base64.h"
+#include <kelp/base64.h>
 #include "bench/base64_baseline.h"
 #include "base64/base64_char_class.h"
 

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "base64/base64.h"
+#include <kelp/base64.h>
 #include "base64/base64_path.h"
 #include "bench/base64_baseline.h"
 

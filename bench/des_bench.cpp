@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "interface/kelp.h"
+#include <kelp/kelp.h>
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include <lz4.h>
 #endif
 
-#include "lz77/compress_lz77.h"
+#include <kelp/lz77.h>
 #include "tests/lz77/literal_model.h"
 
 namespace {

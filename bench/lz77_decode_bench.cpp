@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "lz77/compress_lz77.h"
+#include <kelp/lz77.h>
 #include "tests/lz77/literal_reader.h"
 #include "tests/lz77/token_writer.h"
 

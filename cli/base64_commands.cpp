@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base64/base64.h"
+#include <kelp/base64.h>
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/file_io.h"

@@ -9,7 +9,7 @@
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/file_io.h"
-#include "des/des.h"
+#include <kelp/des.h>
 
 namespace kelp::cli {
 namespace {

@@ -10,7 +10,7 @@
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/file_io.h"
-#include "lz77/compress_lz77.h"
+#include <kelp/lz77.h>
 
 namespace kelp::cli {
 

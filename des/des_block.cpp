@@ -10,9 +10,9 @@
 #include <bit>
 #include <cstdint>
 
-#include "des/des.h"
-#include "des/des_tables.h"
-#include "des/des_words.h"
+#include <kelp/des.h>
+#include "des_tables.h"
+#include "des_words.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <utility>
 
-#include "des/des.h"
-#include "des/des_tables.h"
-#include "des/des_words.h"
+#include <kelp/des.h>
+#include "des_tables.h"
+#include "des_words.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "interface/kelp32.h"
+#include <kelp/kelp32.h>
 
 namespace {
 

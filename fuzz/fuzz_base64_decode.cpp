@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "base64/base64.h"
+#include <kelp/base64.h>
 #include "base64/base64_path.h"
 #include "fuzz/split_input.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "des/des.h"
+#include <kelp/des.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 16) return 0;

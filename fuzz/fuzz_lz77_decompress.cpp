@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "lz77/compress_lz77.h"
+#include <kelp/lz77.h>
 #include "tests/lz77/literal_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -3,8 +3,8 @@
 // gets the address of that copy, so the caller's block is never written.
 #include <type_traits>
 
-#include "des/des.h"
-#include "interface/kelp32.h"
+#include <kelp/des.h>
+#include <kelp/kelp32.h>
 
 extern "C" {
 

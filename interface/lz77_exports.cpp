@@ -2,7 +2,7 @@
 // module's codec object.
 #include <cstdint>
 
-#include "interface/module.h"
+#include "module.h"
 
 extern "C" __stdcall int32_t ZRK_Compress(const uint8_t* src, int32_t len, uint8_t* dst) {
   return g_Codec.Compress(src, len, dst);

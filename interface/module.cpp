@@ -1,5 +1,5 @@
 // g_Codec: constructing it allocates the node pool; if that fails the
 // exception leaves static construction and the module does not load.
-#include "interface/module.h"
+#include "module.h"
 
 CCompressLZ77 g_Codec;

@@ -2,7 +2,7 @@
 #ifndef KELP_INTERFACE_MODULE_H
 #define KELP_INTERFACE_MODULE_H
 
-#include "lz77/compress_lz77.h"
+#include <kelp/lz77.h>
 
 // Built by static construction when the module is loaded (before DllMain's
 // process attach) and destroyed after process detach. Calls that use it

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "lz77/compress_lz77.h"
+#include <kelp/lz77.h>
 
 // The smallest k with 2^k >= n, and the largest k with 2^k <= n: the values
 // of doubling a power of two until it reaches n, taken from the bit width so

@@ -1,8 +1,8 @@
 // Lifetime of the codec object: the node pool and the search tables are its
 // only allocations, made here once.
-#include "lz77/compress_lz77.h"
+#include <kelp/lz77.h>
 
-#include "lz77/triple_tables.h"
+#include "triple_tables.h"
 
 CCompressLZ77::CCompressLZ77() : pNodePool(new PairNode[65536]) {
   try {

@@ -11,8 +11,8 @@
 // where PutCode would have left it.
 #include <bit>
 
-#include "lz77/compress_lz77.h"
-#include "lz77/length_code.h"
+#include <kelp/lz77.h>
+#include "length_code.h"
 
 namespace {
 

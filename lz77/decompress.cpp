@@ -1,5 +1,5 @@
 // Decompress: tokens read until srclen bytes are produced; the output is its
-// own window. See compress_lz77.h for what a corrupt stream does.
+// own window. See kelp/lz77.h for what a corrupt stream does.
 //
 // The stream is read straight from src at a bit position, and only the
 // bytes that hold bits of the token being decoded are loaded: a literal
@@ -9,7 +9,7 @@
 #include <bit>
 #include <cstring>
 
-#include "lz77/compress_lz77.h"
+#include <kelp/lz77.h>
 
 namespace {
 

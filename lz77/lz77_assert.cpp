@@ -1,4 +1,4 @@
-#include "lz77/lz77_assert.h"
+#include "lz77_assert.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -15,9 +15,9 @@
 #include <bit>
 #include <cstring>
 
-#include "lz77/compress_lz77.h"
-#include "lz77/lz77_assert.h"
-#include "lz77/triple_tables.h"
+#include <kelp/lz77.h>
+#include "lz77_assert.h"
+#include "triple_tables.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 // A match search reads the pair's newest node here and its longer candidates
 // from the triple tables (triple_tables.h), which BuildIndex fills alongside.
 
-#include "lz77/compress_lz77.h"
-#include "lz77/triple_tables.h"
+#include <kelp/lz77.h>
+#include "triple_tables.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 // every other bit and no byte beyond them is read or written. This gives the
 // same bits as swapping the value's bytes and copying them with CopyBits,
 // without the per-byte loop over two source bytes.
-#include "lz77/compress_lz77.h"
-#include "lz77/length_code.h"
+#include <kelp/lz77.h>
+#include "length_code.h"
 
 namespace {
 

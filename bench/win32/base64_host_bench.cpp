@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "interface/kelp32.h"
+#include <kelp/kelp32.h>
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base64/base64.h"
+#include <kelp/base64.h>
 #include "base64/base64_char_class.h"
 #include "base64_streams.h"
 #include "tests/common/test_data.h"

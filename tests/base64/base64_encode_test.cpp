@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base64/base64.h"
+#include <kelp/base64.h>
 #include "base64_streams.h"
 #include "tests/common/test_data.h"
 

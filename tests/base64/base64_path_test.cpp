@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base64/base64.h"
+#include <kelp/base64.h>
 #include "base64/base64_path.h"
 #include "base64_path_guard.h"
 #include "base64_streams.h"

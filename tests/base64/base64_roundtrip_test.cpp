@@ -1,7 +1,7 @@
 // Encoder text decoded again, both sides fed in random pieces.
 #include <gtest/gtest.h>
 
-#include "base64/base64.h"
+#include <kelp/base64.h>
 #include "base64_streams.h"
 #include "tests/common/test_data.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "base64/base64.h"
+#include <kelp/base64.h>
 
 namespace kelp::test {
 

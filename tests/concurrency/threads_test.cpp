@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "interface/kelp.h"
+#include <kelp/kelp.h>
 #include "tests/common/test_data.h"
 
 namespace {

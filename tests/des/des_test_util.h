@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "interface/kelp.h"
+#include <kelp/kelp.h>
 #include "tests/common/test_data.h"
 
 inline bool operator==(const DesBlock& a, const DesBlock& b) {

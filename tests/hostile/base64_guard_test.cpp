@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base64/base64.h"
+#include <kelp/base64.h>
 #include "tests/common/guard_pages.h"
 #include "tests/common/test_data.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "lz77/compress_lz77.h"
+#include <kelp/lz77.h>
 #include "tests/common/guard_pages.h"
 #include "tests/common/test_data.h"
 #include "tests/lz77/sample_inputs.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "lz77/compress_lz77.h"
+#include <kelp/lz77.h>
 #include "tests/common/test_data.h"
 
 namespace {

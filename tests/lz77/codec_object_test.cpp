@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "interface/kelp.h"
+#include <kelp/kelp.h>
 #include "tests/common/test_data.h"
 #include "tests/lz77/token_writer.h"
 

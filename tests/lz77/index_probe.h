@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "lz77/compress_lz77.h"
+#include <kelp/lz77.h>
 
 namespace kelp::test {
 

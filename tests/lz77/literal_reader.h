@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "lz77/compress_lz77.h"
+#include <kelp/lz77.h>
 
 namespace kelp::test {
 

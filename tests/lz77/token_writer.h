@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "lz77/compress_lz77.h"
+#include <kelp/lz77.h>
 
 namespace kelp::test {
 

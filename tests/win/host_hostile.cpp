@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "base64/base64.h"
+#include <kelp/base64.h>
 #include "host.h"
-#include "lz77/compress_lz77.h"
+#include <kelp/lz77.h>
 
 namespace {
 

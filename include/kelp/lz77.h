@@ -10,8 +10,8 @@
 // exports share the one object g_Codec, so their calls must not overlap).
 // Members are protected so that a derived class may look at the window and
 // the bit cursor after a call.
-#ifndef KELP_LZ77_COMPRESS_LZ77_H
-#define KELP_LZ77_COMPRESS_LZ77_H
+#ifndef KELP_LZ77_H
+#define KELP_LZ77_H
 
 #include <cstdint>
 
@@ -122,4 +122,4 @@ class CCompressLZ77 : public CCompress {
   uint16_t* pTripleTables;
 };
 
-#endif  // KELP_LZ77_COMPRESS_LZ77_H
+#endif  // KELP_LZ77_H

@@ -8,8 +8,8 @@
 // DesSetKey expands a key once into a 128-byte DesKeySchedule; any number of
 // DesEncryptBlock and DesDecryptBlock calls, on any number of threads, may
 // then read it. Nothing is allocated and nothing is checked.
-#ifndef KELP_DES_DES_H
-#define KELP_DES_DES_H
+#ifndef KELP_DES_H
+#define KELP_DES_H
 
 #include <cstddef>
 #include <cstdint>
@@ -53,4 +53,4 @@ static_assert(sizeof(DesRoundKey) == 8 && alignof(DesRoundKey) == 1);
 static_assert(sizeof(DesKeySchedule) == 128 && alignof(DesKeySchedule) == 1);
 static_assert(offsetof(DesKeySchedule, rounds) == 0);
 
-#endif  // KELP_DES_DES_H
+#endif  // KELP_DES_H

@@ -6,8 +6,8 @@
 //
 // Both take len = 0 as end of stream. The end-of-stream call does not reset
 // the record: zero the record before every new stream.
-#ifndef KELP_BASE64_BASE64_H
-#define KELP_BASE64_BASE64_H
+#ifndef KELP_BASE64_H
+#define KELP_BASE64_H
 
 #include <cstddef>
 #include <cstdint>
@@ -55,4 +55,4 @@ static_assert(offsetof(Base64DecodeState, nErrorTotal) == 4);
 static_assert(offsetof(Base64DecodeState, nPadCount) == 8);
 static_assert(offsetof(Base64DecodeState, chBits) == 12);
 
-#endif  // KELP_BASE64_BASE64_H
+#endif  // KELP_BASE64_H

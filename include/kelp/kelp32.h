@@ -22,13 +22,13 @@
 // lie in memory, the second bytes 4-7 (0x33221100, 0x77665544 is the block
 // 00 11 22 33 44 55 66 77). The DES exports are plain stdcall functions:
 // call them through the pointer types below.
-#ifndef KELP_INTERFACE_KELP32_H
-#define KELP_INTERFACE_KELP32_H
+#ifndef KELP_KELP32_H
+#define KELP_KELP32_H
 
 #include <cstdint>
 
-#include "base64/base64.h"
-#include "des/des.h"
+#include <kelp/base64.h>
+#include <kelp/des.h>
 
 #if defined(_WIN32) && defined(__i386__) && defined(__GNUC__)
 
@@ -93,4 +93,4 @@ typedef int32_t(__stdcall* ZRK_DecompressFn)(uint8_t* dst, int32_t len, const ui
 }
 #endif  // _WIN32
 
-#endif  // KELP_INTERFACE_KELP32_H
+#endif  // KELP_KELP32_H
