@@ -20,24 +20,18 @@ KELP_BASE64_REALIGN_STACK KELP_BASE64_TARGET size_t DecodeLinesSsse3(const uint8
   size_t lines = 0;
   for (; len >= kLineChars; ++lines, src += kLineChars, len -= kLineChars, out += kLineBytes) {
     // Characters 0-63 in four steps and 52-67 in a fifth, which rewrites
-    // three groups with the same bytes; nothing is written unless the
-    // whole line is clean.
-    __m128i in[5];
-    __m128i hi[5];
-    __m128i bad = _mm_setzero_si128();
-    for (int k = 0; k < 5; ++k) {
-      in[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + (k < 4 ? 16 * k : 52)));
-      hi[k] = HiNibbles(in[k]);
-      bad = _mm_or_si128(bad, Invalid(in[k], hi[k]));
+    // three groups with the same bytes; each step is checked, decoded and
+    // stored (exactly 12 bytes) in turn, which keeps few registers live
+    // (32-bit x86 has eight). A line that fails a step has written only
+    // the bytes of the clean steps before it, which the portable loop then
+    // writes again, the same, from the same characters.
+    if (!IsLineBreak(src + 68)) break;
+    static constexpr int kAt[5] = {0, 16, 32, 48, 52};
+    int k = 0;
+    for (; k < 5; ++k) {
+      if (!DecodeStep128(src + kAt[k], out + kAt[k] / 4 * 3)) break;
     }
-    if (!NoneSet(bad) || !IsLineBreak(src + 68)) break;
-    // The first three steps store 16 bytes, their last 4 rewritten by the
-    // next step; the last two store exactly 12, inside the line's 51.
-    for (int k = 0; k < 3; ++k) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12 * k), DecodeValues(in[k], hi[k]));
-    }
-    Store12(out + 36, DecodeValues(in[3], hi[3]));
-    Store12(out + 39, DecodeValues(in[4], hi[4]));
+    if (k != 5) break;
   }
   return lines;
 }
