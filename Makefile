@@ -83,8 +83,8 @@ fuzz-long: fuzz-build
 
 test: test-native test-win32 test-asan test-tsan fuzz-smoke
 
-# The native benchmarks and kelp32.dll's compression beside zlib for i686,
-# then the DLL's lock cost under Wine.
+# The native benchmarks and the bench hosts under Wine (Base64 paths,
+# compression beside zlib for i686), then the DLL's lock cost under Wine.
 bench: native win32
 	@bash scripts/bench.sh $(NATIVE) $(WIN32)
 	@cd $(WIN32)/bin && WINEPREFIX=$(CURDIR)/$(WIN32)/wineprefix \
