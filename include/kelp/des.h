@@ -29,6 +29,15 @@
 #endif
 #endif
 
+/* What libkelp.so exports; everything else in it is hidden. */
+#ifndef KELP_API
+#if defined(__GNUC__) && !defined(_WIN32)
+#define KELP_API __attribute__((visibility("default")))
+#else
+#define KELP_API
+#endif
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -67,13 +76,13 @@ KELP_LAYOUT_CHECK(offsetof(DesKeySchedule, rounds) == 0);
 
 /* Reads the 8 key bytes, then writes round keys 1 to 16: exactly the 128
  * bytes of `schedule`. */
-void DesSetKey(const DesBlock* key, DesKeySchedule* schedule);
+KELP_API void DesSetKey(const DesBlock* key, DesKeySchedule* schedule);
 
 /* Encrypt or decrypt one block. All 8 input bytes are read before the 8
  * output bytes are written, so `in` and `out` may be the same block. Bits 6
  * and 7 of the schedule's bytes are ignored. Both return `out`. */
-DesBlock* DesEncryptBlock(const DesBlock* in, DesBlock* out, const DesKeySchedule* schedule);
-DesBlock* DesDecryptBlock(const DesBlock* in, DesBlock* out, const DesKeySchedule* schedule);
+KELP_API DesBlock* DesEncryptBlock(const DesBlock* in, DesBlock* out, const DesKeySchedule* schedule);
+KELP_API DesBlock* DesDecryptBlock(const DesBlock* in, DesBlock* out, const DesKeySchedule* schedule);
 
 #ifdef __cplusplus
 } /* extern "C" */

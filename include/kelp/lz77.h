@@ -22,6 +22,15 @@
  * one decompress produces. */
 #define KELP_LZ77_MAX_WINDOW_SIZE 65536
 
+/* What libkelp.so exports; everything else in it is hidden. */
+#ifndef KELP_API
+#if defined(__GNUC__) && !defined(_WIN32)
+#define KELP_API __attribute__((visibility("default")))
+#else
+#define KELP_API
+#endif
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -31,30 +40,30 @@ typedef struct kelp_lz77 kelp_lz77;
 
 /* Allocates a codec object (with its tables, about 1.2 MB in all); NULL when
  * memory runs out. Never throws. */
-kelp_lz77* kelp_lz77_create(void);
+KELP_API kelp_lz77* kelp_lz77_create(void);
 
 /* Frees an object from kelp_lz77_create; NULL is allowed and does nothing. */
-void kelp_lz77_destroy(kelp_lz77* codec);
+KELP_API void kelp_lz77_destroy(kelp_lz77* codec);
 
 /* CCompressLZ77::Compress: -1 for len > 65536 (nothing written), 0 for
  * len <= 0 or when the stream would not be shorter than len, else the
  * stream's size in bytes. dst must have room for kelp_lz77_compress_bound(len)
  * bytes and must not overlap src. */
-int32_t kelp_lz77_compress(kelp_lz77* codec, const uint8_t* src, int32_t len, uint8_t* dst);
+KELP_API int32_t kelp_lz77_compress(kelp_lz77* codec, const uint8_t* src, int32_t len, uint8_t* dst);
 
 /* CCompressLZ77::Decompress: writes srclen bytes to dst from the stream at src
  * and returns 1; 0 for srclen > 65536 or a corrupt stream; 1 for srclen <= 0,
  * touching neither buffer. It reads at most kelp_lz77_max_stream_read(srclen)
  * stream bytes, whatever they hold. */
-int32_t kelp_lz77_decompress(kelp_lz77* codec, uint8_t* dst, int32_t srclen, const uint8_t* src);
+KELP_API int32_t kelp_lz77_decompress(kelp_lz77* codec, uint8_t* dst, int32_t srclen, const uint8_t* src);
 
 /* The room that kelp_lz77_compress needs at dst: len + 6 for 1 <= len <= 65536,
  * else 0 (nothing is written). */
-int32_t kelp_lz77_compress_bound(int32_t len);
+KELP_API int32_t kelp_lz77_compress_bound(int32_t len);
 
 /* The most stream bytes kelp_lz77_decompress(codec, dst, srclen, src) reads:
  * Lz77MaxStreamRead(srclen). */
-int32_t kelp_lz77_max_stream_read(int32_t srclen);
+KELP_API int32_t kelp_lz77_max_stream_read(int32_t srclen);
 
 #ifdef __cplusplus
 } /* extern "C" */
@@ -81,7 +90,7 @@ struct PairNode {
 static_assert(sizeof(PairNode) == 6);
 
 // The abstract codec: virtual slots are the destructor, Compress, Decompress.
-class CCompress {
+class KELP_API CCompress {
  public:
   virtual ~CCompress() = default;
   virtual int32_t Compress(const uint8_t* src, int32_t len, uint8_t* dst) = 0;
@@ -94,7 +103,7 @@ class CCompress {
 //
 // Members are protected so that a derived class may look at the window and
 // the bit cursor after a call.
-class CCompressLZ77 : public CCompress {
+class KELP_API CCompressLZ77 : public CCompress {
  public:
   // Allocates the node pool and the search tables; throws std::bad_alloc
   // when it cannot, leaving nothing allocated.
