@@ -12,7 +12,7 @@ FUZZ_SECONDS ?= 20
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all deps build native win32 demo test test-native test-win32 test-asan test-tsan \
-	fuzz-build fuzz-smoke fuzz-long bench fresh-check clean
+	fuzz-build fuzz-smoke fuzz-long bench package sdk fresh-check clean
 
 all: build
 
@@ -85,6 +85,11 @@ test: test-native test-win32 test-asan test-tsan fuzz-smoke
 
 bench: native
 	@bash scripts/bench.sh $(NATIVE)
+
+# The Debian package of the library, headers, CMake and pkg-config files and
+# the tool, in build/native/package/.
+package: native
+	cd $(NATIVE) && cpack --config CPackConfig.cmake
 
 # The test command on a brand-new Debian 12 tree, as a newcomer's machine
 # would run it (needs root and debootstrap).
