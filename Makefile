@@ -91,6 +91,12 @@ bench: native
 package: native
 	cd $(NATIVE) && cpack --config CPackConfig.cmake
 
+# The Windows SDK zip (kelp32.dll, kelp32.h, import libraries, README), in
+# build/win32/sdk/.
+sdk: deps $(WIN32)/build.ninja
+	cmake --build $(WIN32) -j $(JOBS) --target sdk
+	@ls $(WIN32)/sdk/*.zip
+
 # The test command on a brand-new Debian 12 tree, as a newcomer's machine
 # would run it (needs root and debootstrap).
 fresh-check:

@@ -156,28 +156,33 @@ typedef void (*kelp_export_fn)(void);
  * the characters written to dst. */
 KELP32_INLINE int32_t kelp_encode64_at(kelp_export_fn fn, Base64EncodeState* state,
                                        const uint8_t* src, int32_t len, char* dst) {
+  /* Every operand is in a register before the first push: operands that
+   * the compiler addresses relative to ESP would move with the pushes. ESI
+   * holds the argument words and EDI the target, EAX the state; the callee
+   * keeps ESI and EDI and may clobber ECX and EDX. */
+  const uint32_t args[3] = {(uint32_t)(uintptr_t)src, (uint32_t)len, (uint32_t)(uintptr_t)dst};
+  const uint32_t* words = args;
   int32_t result;
 #if defined(__GNUC__)
-  /* ESI holds the argument words and EDI the target across the call: the
-   * callee keeps both, and ESP-relative operands would move with the pushes.
-   * ECX and EDX are the callee's to clobber. */
-  const uint32_t args[3] = {(uint32_t)(uintptr_t)src, (uint32_t)len, (uint32_t)(uintptr_t)dst};
   __asm__ __volatile__(
       "pushl 8(%%esi)\n\t"
       "pushl 4(%%esi)\n\t"
       "pushl (%%esi)\n\t"
       "call *%%edi"
       : "=a"(result)
-      : "a"(state), "S"(args), "D"(fn)
+      : "a"(state), "S"(words), "D"(fn)
       : "ecx", "edx", "memory", "cc");
 #else
-  /* MSVC: the operands are EBP-relative, so the pushes do not move them. */
   __asm {
-    push dst
-    push len
-    push src
+    xor ecx, ecx /* named here so that the compiler sees them clobbered */
+    xor edx, edx
+    mov esi, words
+    mov edi, fn
     mov eax, state
-    call fn
+    push dword ptr [esi + 8]
+    push dword ptr [esi + 4]
+    push dword ptr [esi]
+    call edi
     mov result, eax
   }
 #endif
@@ -188,10 +193,11 @@ KELP32_INLINE int32_t kelp_encode64_at(kelp_export_fn fn, Base64EncodeState* sta
  * dst and stores this call's error count through errors. */
 KELP32_INLINE int32_t kelp_decode64_at(kelp_export_fn fn, Base64DecodeState* state, const char* src,
                                        int32_t len, uint8_t* dst, int32_t* errors) {
-  int32_t result;
-#if defined(__GNUC__)
   const uint32_t args[4] = {(uint32_t)(uintptr_t)src, (uint32_t)len, (uint32_t)(uintptr_t)dst,
                             (uint32_t)(uintptr_t)errors};
+  const uint32_t* words = args;
+  int32_t result;
+#if defined(__GNUC__)
   __asm__ __volatile__(
       "pushl 12(%%esi)\n\t"
       "pushl 8(%%esi)\n\t"
@@ -199,16 +205,20 @@ KELP32_INLINE int32_t kelp_decode64_at(kelp_export_fn fn, Base64DecodeState* sta
       "pushl (%%esi)\n\t"
       "call *%%edi"
       : "=a"(result)
-      : "a"(state), "S"(args), "D"(fn)
+      : "a"(state), "S"(words), "D"(fn)
       : "ecx", "edx", "memory", "cc");
 #else
   __asm {
-    push errors
-    push dst
-    push len
-    push src
+    xor ecx, ecx /* named here so that the compiler sees them clobbered */
+    xor edx, edx
+    mov esi, words
+    mov edi, fn
     mov eax, state
-    call fn
+    push dword ptr [esi + 12]
+    push dword ptr [esi + 8]
+    push dword ptr [esi + 4]
+    push dword ptr [esi]
+    call edi
     mov result, eax
   }
 #endif
