@@ -51,7 +51,14 @@ win32: deps $(WIN32)/build.ninja
 
 build: native win32
 
-demo: build
+# Quiet: installing and building go to a log, shown only when they fail, so
+# that the demo's own lines are what one sees.
+DEMO_LOG := build/demo-build.log
+demo:
+	@mkdir -p build
+	@echo "make demo: installing what is missing and building (log: $(DEMO_LOG))"
+	@if ! $(MAKE) --no-print-directory build JOBS=$(JOBS) >$(DEMO_LOG) 2>&1; then \
+	  cat $(DEMO_LOG); echo "make demo: the build failed; its log is $(DEMO_LOG)" >&2; exit 1; fi
 	@bash scripts/demo.sh $(NATIVE) $(WIN32)
 
 test-native: native
