@@ -25,8 +25,11 @@ set_target_properties(kelp_shared PROPERTIES
   OUTPUT_NAME kelp EXPORT_NAME kelp_shared
   VERSION ${PROJECT_VERSION}
   SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
-# Nothing outside the library may stay unresolved in libkelp.so.
-target_link_options(kelp_shared PRIVATE -Wl,--no-undefined)
+# Nothing outside the library may stay unresolved in libkelp.so; under a
+# sanitizer its runtime comes with the program (clang links it only there).
+if(NOT KELP_SANITIZE)
+  target_link_options(kelp_shared PRIVATE -Wl,--no-undefined)
+endif()
 
 add_library(kelp::kelp_static ALIAS kelp)
 add_library(kelp::kelp_shared ALIAS kelp_shared)
@@ -38,8 +41,11 @@ else()
   add_library(kelp::kelp ALIAS kelp)
 endif()
 
-# A subproject builds only the library its user links.
-if(NOT PROJECT_IS_TOP_LEVEL)
+# A subproject builds only the library its user links; a fuzzing build only
+# the static one.
+if(KELP_BUILD_FUZZ)
+  set_target_properties(kelp_shared PROPERTIES EXCLUDE_FROM_ALL ON)
+elseif(NOT PROJECT_IS_TOP_LEVEL)
   if(BUILD_SHARED_LIBS)
     set_target_properties(kelp PROPERTIES EXCLUDE_FROM_ALL ON)
   else()
