@@ -113,32 +113,32 @@ KELP_LAYOUT_CHECK(offsetof(DesKeySchedule, rounds) == 0);
 
 #if defined(_WIN32) && (defined(_M_IX86) || defined(__i386__))
 
-/* The DLL's own build defines KELP32_API empty: its exports come from
+/* The DLL's own build defines KELP_DLL_API empty: its exports come from
  * kelp32.def. */
-#ifndef KELP32_API
-#define KELP32_API __declspec(dllimport)
+#ifndef KELP_DLL_API
+#define KELP_DLL_API __declspec(dllimport)
 #endif
 
 #if defined(__cplusplus) || (defined(__STDC_VERSION__) && __STDC_VERSION__ >= 199901L)
-#define KELP32_INLINE static inline
+#define KELP_DLL_INLINE static inline
 #else
-#define KELP32_INLINE static __inline
+#define KELP_DLL_INLINE static __inline
 #endif
 
 /* The five plain exports, called by name. */
-KELP32_API int32_t __stdcall ZRK_Compress(const uint8_t* src, int32_t len, uint8_t* dst);
-KELP32_API int32_t __stdcall ZRK_Decompress(uint8_t* dst, int32_t len, const uint8_t* src);
-KELP32_API void __stdcall ZRK_Des_ky(DesBlock key, DesKeySchedule* schedule);
-KELP32_API DesBlock* __stdcall ZRK_Des_ec(DesBlock block, DesBlock* out,
+KELP_DLL_API int32_t __stdcall ZRK_Compress(const uint8_t* src, int32_t len, uint8_t* dst);
+KELP_DLL_API int32_t __stdcall ZRK_Decompress(uint8_t* dst, int32_t len, const uint8_t* src);
+KELP_DLL_API void __stdcall ZRK_Des_ky(DesBlock key, DesKeySchedule* schedule);
+KELP_DLL_API DesBlock* __stdcall ZRK_Des_ec(DesBlock block, DesBlock* out,
                                           const DesKeySchedule* schedule);
-KELP32_API DesBlock* __stdcall ZRK_Des_dc(DesBlock block, DesBlock* out,
+KELP_DLL_API DesBlock* __stdcall ZRK_Des_dc(DesBlock block, DesBlock* out,
                                           const DesKeySchedule* schedule);
 
 /* The two exports with their state in EAX: declared with their stack
  * arguments so that the import library resolves them, but never called
  * directly. Use kelp_encode64 and kelp_decode64. */
-KELP32_API int32_t __stdcall ZRK_Encode64(const uint8_t* src, int32_t len, char* dst);
-KELP32_API int32_t __stdcall ZRK_Decode64(const char* src, int32_t len, uint8_t* dst,
+KELP_DLL_API int32_t __stdcall ZRK_Encode64(const uint8_t* src, int32_t len, char* dst);
+KELP_DLL_API int32_t __stdcall ZRK_Decode64(const char* src, int32_t len, uint8_t* dst,
                                           int32_t* errors);
 
 /* Export addresses from GetProcAddress, cast to these types. */
@@ -154,7 +154,7 @@ typedef void (*kelp_export_fn)(void);
 
 /* Calls ZRK_Encode64 at `fn` (an export address) with EAX = state: returns
  * the characters written to dst. */
-KELP32_INLINE int32_t kelp_encode64_at(kelp_export_fn fn, Base64EncodeState* state,
+KELP_DLL_INLINE int32_t kelp_encode64_at(kelp_export_fn fn, Base64EncodeState* state,
                                        const uint8_t* src, int32_t len, char* dst) {
   /* Every operand is in a register before the first push: operands that
    * the compiler addresses relative to ESP would move with the pushes. ESI
@@ -191,7 +191,7 @@ KELP32_INLINE int32_t kelp_encode64_at(kelp_export_fn fn, Base64EncodeState* sta
 
 /* Calls ZRK_Decode64 at `fn` with EAX = state: returns the bytes written to
  * dst and stores this call's error count through errors. */
-KELP32_INLINE int32_t kelp_decode64_at(kelp_export_fn fn, Base64DecodeState* state, const char* src,
+KELP_DLL_INLINE int32_t kelp_decode64_at(kelp_export_fn fn, Base64DecodeState* state, const char* src,
                                        int32_t len, uint8_t* dst, int32_t* errors) {
   const uint32_t args[4] = {(uint32_t)(uintptr_t)src, (uint32_t)len, (uint32_t)(uintptr_t)dst,
                             (uint32_t)(uintptr_t)errors};
@@ -226,12 +226,12 @@ KELP32_INLINE int32_t kelp_decode64_at(kelp_export_fn fn, Base64DecodeState* sta
 }
 
 /* ZRK_Encode64 and ZRK_Decode64 through the import library. */
-KELP32_INLINE int32_t kelp_encode64(Base64EncodeState* state, const uint8_t* src, int32_t len,
+KELP_DLL_INLINE int32_t kelp_encode64(Base64EncodeState* state, const uint8_t* src, int32_t len,
                                     char* dst) {
   return kelp_encode64_at((kelp_export_fn)&ZRK_Encode64, state, src, len, dst);
 }
 
-KELP32_INLINE int32_t kelp_decode64(Base64DecodeState* state, const char* src, int32_t len,
+KELP_DLL_INLINE int32_t kelp_decode64(Base64DecodeState* state, const char* src, int32_t len,
                                     uint8_t* dst, int32_t* errors) {
   return kelp_decode64_at((kelp_export_fn)&ZRK_Decode64, state, src, len, dst, errors);
 }
