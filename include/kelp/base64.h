@@ -77,13 +77,14 @@ KELP_LAYOUT_CHECK(offsetof(Base64DecodeState, chBits) == 12);
 
 /* Encodes len bytes (len = 0 ends the stream). Returns the characters written
  * to dst, CR LF included. dst must hold 2 * len + 6 characters. */
-KELP_API int32_t Base64Encode(const uint8_t* src, int32_t len, char* dst, Base64EncodeState* state);
+KELP_API int32_t Base64Encode(const uint8_t* src, int32_t len, char* dst,
+                              Base64EncodeState* state);
 
 /* Decodes len characters (len = 0 ends the stream). Returns the bytes written
  * to dst, at most ceil(3 * len / 4); stores this call's error count through
  * errors and adds it to state->nErrorTotal. */
-KELP_API int32_t Base64Decode(const char* src, int32_t len, uint8_t* dst, Base64DecodeState* state,
-                              int32_t* errors);
+KELP_API int32_t Base64Decode(const char* src, int32_t len, uint8_t* dst,
+                              Base64DecodeState* state, int32_t* errors);
 
 #ifdef __cplusplus
 } /* extern "C" */

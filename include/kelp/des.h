@@ -81,8 +81,10 @@ KELP_API void DesSetKey(const DesBlock* key, DesKeySchedule* schedule);
 /* Encrypt or decrypt one block. All 8 input bytes are read before the 8
  * output bytes are written, so `in` and `out` may be the same block. Bits 6
  * and 7 of the schedule's bytes are ignored. Both return `out`. */
-KELP_API DesBlock* DesEncryptBlock(const DesBlock* in, DesBlock* out, const DesKeySchedule* schedule);
-KELP_API DesBlock* DesDecryptBlock(const DesBlock* in, DesBlock* out, const DesKeySchedule* schedule);
+KELP_API DesBlock* DesEncryptBlock(const DesBlock* in, DesBlock* out,
+                                   const DesKeySchedule* schedule);
+KELP_API DesBlock* DesDecryptBlock(const DesBlock* in, DesBlock* out,
+                                   const DesKeySchedule* schedule);
 
 #ifdef __cplusplus
 } /* extern "C" */

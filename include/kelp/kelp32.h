@@ -155,7 +155,7 @@ typedef void (*kelp_export_fn)(void);
 /* Calls ZRK_Encode64 at `fn` (an export address) with EAX = state: returns
  * the characters written to dst. */
 KELP_DLL_INLINE int32_t kelp_encode64_at(kelp_export_fn fn, Base64EncodeState* state,
-                                       const uint8_t* src, int32_t len, char* dst) {
+                                         const uint8_t* src, int32_t len, char* dst) {
   /* Every operand is in a register before the first push: operands that
    * the compiler addresses relative to ESP would move with the pushes. ESI
    * holds the argument words and EDI the target, EAX the state; the callee
@@ -191,8 +191,9 @@ KELP_DLL_INLINE int32_t kelp_encode64_at(kelp_export_fn fn, Base64EncodeState* s
 
 /* Calls ZRK_Decode64 at `fn` with EAX = state: returns the bytes written to
  * dst and stores this call's error count through errors. */
-KELP_DLL_INLINE int32_t kelp_decode64_at(kelp_export_fn fn, Base64DecodeState* state, const char* src,
-                                       int32_t len, uint8_t* dst, int32_t* errors) {
+KELP_DLL_INLINE int32_t kelp_decode64_at(kelp_export_fn fn, Base64DecodeState* state,
+                                         const char* src, int32_t len, uint8_t* dst,
+                                         int32_t* errors) {
   const uint32_t args[4] = {(uint32_t)(uintptr_t)src, (uint32_t)len, (uint32_t)(uintptr_t)dst,
                             (uint32_t)(uintptr_t)errors};
   const uint32_t* words = args;
@@ -227,12 +228,12 @@ KELP_DLL_INLINE int32_t kelp_decode64_at(kelp_export_fn fn, Base64DecodeState* s
 
 /* ZRK_Encode64 and ZRK_Decode64 through the import library. */
 KELP_DLL_INLINE int32_t kelp_encode64(Base64EncodeState* state, const uint8_t* src, int32_t len,
-                                    char* dst) {
+                                      char* dst) {
   return kelp_encode64_at((kelp_export_fn)&ZRK_Encode64, state, src, len, dst);
 }
 
 KELP_DLL_INLINE int32_t kelp_decode64(Base64DecodeState* state, const char* src, int32_t len,
-                                    uint8_t* dst, int32_t* errors) {
+                                      uint8_t* dst, int32_t* errors) {
   return kelp_decode64_at((kelp_export_fn)&ZRK_Decode64, state, src, len, dst, errors);
 }
 

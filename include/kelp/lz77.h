@@ -49,13 +49,15 @@ KELP_API void kelp_lz77_destroy(kelp_lz77* codec);
  * len <= 0 or when the stream would not be shorter than len, else the
  * stream's size in bytes. dst must have room for kelp_lz77_compress_bound(len)
  * bytes and must not overlap src. */
-KELP_API int32_t kelp_lz77_compress(kelp_lz77* codec, const uint8_t* src, int32_t len, uint8_t* dst);
+KELP_API int32_t kelp_lz77_compress(kelp_lz77* codec, const uint8_t* src, int32_t len,
+                                    uint8_t* dst);
 
 /* CCompressLZ77::Decompress: writes srclen bytes to dst from the stream at src
  * and returns 1; 0 for srclen > 65536 or a corrupt stream; 1 for srclen <= 0,
  * touching neither buffer. It reads at most kelp_lz77_max_stream_read(srclen)
  * stream bytes, whatever they hold. */
-KELP_API int32_t kelp_lz77_decompress(kelp_lz77* codec, uint8_t* dst, int32_t srclen, const uint8_t* src);
+KELP_API int32_t kelp_lz77_decompress(kelp_lz77* codec, uint8_t* dst, int32_t srclen,
+                                      const uint8_t* src);
 
 /* The room that kelp_lz77_compress needs at dst: len + 6 for 1 <= len <= 65536,
  * else 0 (nothing is written). */
