@@ -5,7 +5,8 @@
 # (KELP_FRESH_REF names another branch). Then the Debian package is built,
 # installed with dpkg -i, used by the consumers, and removed with dpkg -r.
 # Needs root. The tree is kept in KELP_FRESH_ROOT (default /var/tmp/kelp-fresh)
-# and made anew with KELP_FRESH_NEW=1.
+# and made anew with KELP_FRESH_NEW=1. JOBS, when set, limits the build's
+# parallel jobs as it does for make.
 set -euo pipefail
 root=${KELP_FRESH_ROOT:-/var/tmp/kelp-fresh}
 repo=$(git rev-parse --show-toplevel)
@@ -49,10 +50,11 @@ mkdir -p "$root/src"
 ref=${KELP_FRESH_REF:-main}
 git clone -q --branch "$ref" "$repo" "$root/src/kelp"
 echo "fresh-check: running the test command on a clean clone of $ref"
+jobs=${JOBS:+JOBS=$JOBS}
 chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root CI=true \
-  bash -c 'cd /src/kelp && make test'
+  bash -c "cd /src/kelp && make test $jobs"
 echo "fresh-check: make package, then dpkg -i, the consumers, man kelp and dpkg -r"
 chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root CI=true \
-  bash -c 'cd /src/kelp && make package &&
-    tests/install/check_package.sh build/native/package/kelp_*.deb . --install'
+  bash -c "cd /src/kelp && make package $jobs &&
+    tests/install/check_package.sh build/native/package/kelp_*.deb . --install"
 echo "fresh-check: passed"
