@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libbenchmark-dev libcli11-dev
   libssl-dev openssl zlib1g-dev liblz4-dev
   clang libclang-rt-14-dev
-  dpkg-dev man-db llvm lld
+  dpkg-dev file man-db llvm lld
 )
 
 sudo_cmd=()
