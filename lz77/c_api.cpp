@@ -1,21 +1,23 @@
 // The C functions of kelp/lz77.h: a kelp_lz77 is a CCompressLZ77 on the heap,
-// and each call forwards to it. No exception crosses into C.
+// and each call forwards to it. No exception crosses into C: the object is
+// built without exceptions and given up when its tables cannot be had.
 #include <new>
 
 #include <kelp/lz77.h>
 
 struct kelp_lz77 {
-  CCompressLZ77 codec;
+  CCompressLZ77 codec{std::nothrow};
 };
 
 extern "C" {
 
 kelp_lz77* kelp_lz77_create(void) {
-  try {
-    return new kelp_lz77;
-  } catch (const std::bad_alloc&) {
+  kelp_lz77* codec = new (std::nothrow) kelp_lz77;
+  if (codec != nullptr && !codec->codec.Ready()) {
+    delete codec;
     return nullptr;
   }
+  return codec;
 }
 
 void kelp_lz77_destroy(kelp_lz77* codec) { delete codec; }

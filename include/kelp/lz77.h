@@ -10,9 +10,9 @@
  *   allocates;
  * - C++: the class CCompressLZ77 below.
  *
- * An object serves one operation at a time. Threads that compress or
- * decompress in parallel each use their own object (the DLL's exports share
- * the one object g_Codec, so their calls must not overlap). */
+ * An object serves one operation at a time and takes no lock. Threads that
+ * compress or decompress in parallel each use their own object (the DLL's
+ * exports share the one object g_Codec and take turns on it). */
 #ifndef KELP_LZ77_H
 #define KELP_LZ77_H
 
@@ -70,6 +70,8 @@ KELP_API int32_t kelp_lz77_max_stream_read(int32_t srclen);
 #ifdef __cplusplus
 } /* extern "C" */
 
+#include <new>
+
 // The largest window, as the C++ code names it.
 inline constexpr int32_t _MAX_WINDOW_SIZE = KELP_LZ77_MAX_WINDOW_SIZE;
 
@@ -110,6 +112,10 @@ class KELP_API CCompressLZ77 : public CCompress {
   // Allocates the node pool and the search tables; throws std::bad_alloc
   // when it cannot, leaving nothing allocated.
   CCompressLZ77();
+  // The same without exceptions: when either block cannot be had, neither
+  // is kept and Ready() is false. Such an object may only be destroyed.
+  explicit CCompressLZ77(std::nothrow_t) noexcept;
+  bool Ready() const { return pNodePool != nullptr && pTripleTables != nullptr; }
   ~CCompressLZ77() override;
   CCompressLZ77(const CCompressLZ77&) = delete;
   CCompressLZ77& operator=(const CCompressLZ77&) = delete;

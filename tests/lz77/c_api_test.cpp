@@ -20,7 +20,10 @@
 // still succeed, or -1 for no failure. Only the allocation tests arm it.
 namespace {
 int g_allocationsBeforeFailure = -1;
-}
+// Out of line, so that the compiler does not pair an inlined operator new
+// with this free and warn of a mismatch.
+[[gnu::noinline]] void Release(void* p) { std::free(p); }
+}  // namespace
 
 void* operator new(size_t n) {
   if (g_allocationsBeforeFailure == 0) throw std::bad_alloc();
@@ -29,10 +32,20 @@ void* operator new(size_t n) {
   throw std::bad_alloc();
 }
 void* operator new[](size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void* operator new(size_t n, const std::nothrow_t&) noexcept {
+  try {
+    return operator new(n);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](size_t n, const std::nothrow_t& tag) noexcept { return operator new(n, tag); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { Release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { Release(p); }
+void operator delete(void* p) noexcept { Release(p); }
+void operator delete[](void* p) noexcept { Release(p); }
+void operator delete(void* p, size_t) noexcept { Release(p); }
+void operator delete[](void* p, size_t) noexcept { Release(p); }
 
 namespace {
 
