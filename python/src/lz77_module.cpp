@@ -75,15 +75,21 @@ class Lz77Session {
       WithoutGil unlocked(static_cast<size_t>(len));
       std::lock_guard<std::mutex> lock(mutex_);
       const uint8_t* src = stream.data;
-      if (stream.size < need) {
+      const bool pad = stream.size < need;
+      if (pad) {
         // The decoder may read up to `need` bytes whatever the stream
         // holds: zeros beyond its end keep every read in bounds, and a
-        // read past the end shows that the stream was cut short.
-        padded_.assign(need, 0);
+        // read past the end shows that the stream was cut short. The
+        // buffer is all zeros between calls, so only the stream's own
+        // bytes are copied in and cleared again.
+        if (padded_.empty()) {
+          padded_.assign(static_cast<size_t>(Lz77MaxStreamRead(_MAX_WINDOW_SIZE)), 0);
+        }
         if (stream.size != 0) std::memcpy(padded_.data(), stream.data, stream.size);
         src = padded_.data();
       }
       ok = codec_->Decompress(out.data(), len, src);
+      if (pad && stream.size != 0) std::memset(padded_.data(), 0, stream.size);
       produced = codec_->BytesProduced();
       read = codec_->BytesRead();
     }
@@ -103,7 +109,7 @@ class Lz77Session {
  private:
   std::mutex mutex_;
   std::unique_ptr<StreamDecoder> codec_;
-  std::vector<uint8_t> padded_;
+  std::vector<uint8_t> padded_;  // zeros, Lz77MaxStreamRead(65536) of them once used
 };
 
 // Each thread that calls the module functions gets its own codec object

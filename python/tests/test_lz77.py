@@ -112,6 +112,22 @@ def test_stream_longer_than_needed_and_exact_agree():
         assert lz77.decompress(stream + tail, len(data)) == data
 
 
+def test_cut_streams_read_only_zeros_past_their_end():
+    # A codec that padded a long stream before must pad the next one with
+    # zeros again, not with the old stream's bytes.
+    _, text, runs = seeded_inputs(9, [60000])
+    cases = [(lz77.compress(text), len(text)), (lz77.compress(runs), len(runs))]
+    codec = lz77.Codec()
+    for cut in (1000, 5000):
+        for (before, before_len), (stream, length) in (cases, cases[::-1]):
+            codec.decompress(before, before_len)
+            with pytest.raises(kelp.CorruptStream) as fresh:
+                lz77.Codec().decompress(stream[:cut], length)
+            with pytest.raises(kelp.CorruptStream) as reused:
+                codec.decompress(stream[:cut], length)
+            assert str(reused.value) == str(fresh.value)
+
+
 def test_any_buffer():
     data = b"abcabcabcabc"
     stream = bytes.fromhex("30 98 8C 78 72 00")
