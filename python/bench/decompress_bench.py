@@ -11,6 +11,7 @@ import argparse
 import pathlib
 import random
 import statistics
+import threading
 import time
 
 import kelp
@@ -50,6 +51,25 @@ def python_seconds(fn, stream, calls):
     return time.perf_counter() - start
 
 
+def threads_seconds(stream, calls, threads):
+    """Wall time of `threads` threads each making `calls` module calls."""
+    barrier = threading.Barrier(threads + 1)
+
+    def work():
+        barrier.wait()
+        for _ in range(calls):
+            lz77.decompress(stream, SIZE)
+
+    pool = [threading.Thread(target=work) for _ in range(threads)]
+    for t in pool:
+        t.start()
+    barrier.wait()
+    start = time.perf_counter()
+    for t in pool:
+        t.join()
+    return time.perf_counter() - start
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--rounds", type=int, default=9)
@@ -74,6 +94,11 @@ def main():
         print(f"{name:<8} {len(stream):>7} {c * 1e6:>8.1f} {p * 1e6:>13.1f} us {p / c:>6.3f}"
               f" {o * 1e6:>14.1f} us {o / c:>6.3f}")
     print(f"worst ratio {worst:.3f} (target <= {TARGET})")
+    # The calls run without the GIL: threads decode in parallel.
+    threads = 4
+    one = statistics.median(threads_seconds(stream, calls, 1) for _ in range(3))
+    many = statistics.median(threads_seconds(stream, calls, threads) for _ in range(3))
+    print(f"{threads} threads: {threads * one / many:.2f}x the calls per second of one thread")
 
 
 if __name__ == "__main__":
