@@ -1,7 +1,7 @@
 // Decoder throughput (bytes produced per second) on token streams built
-// with PutCode, beside the literal model reader of the tests (one bit at a
-// time through TestBit and CopyBits, byte-by-byte match copy) as the peer on
-// the same streams. Compare the two rows of each stream.
+// by the tests' token writer, beside the literal model reader of the tests
+// (one bit at a time through TestBit and CopyBits, byte-by-byte match copy)
+// as the peer on the same streams. Compare the two rows of each stream.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

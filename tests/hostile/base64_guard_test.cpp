@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include <kelp/base64.h>
 #include "tests/common/guard_pages.h"
+#include "tests/base64/literal_base64.h"
 #include "tests/common/test_data.h"
 
 namespace {
@@ -18,23 +20,47 @@ using kelp::test::GuardedBuffer;
 
 size_t DecodeBound(size_t len) { return (3 * len + 3) / 4; }
 
+// What one call with the text and the end-of-stream call gave.
+struct Decoded {
+  std::vector<uint8_t> bytes;
+  int32_t errors = 0;     // the call's count
+  int32_t endErrors = 0;  // the end-of-stream call's
+  Base64DecodeState state{};
+};
+
 // Decodes `text` in one call and an end-of-stream call, with both the text
-// and the output at guard pages; returns the bytes and the error total.
-std::vector<uint8_t> GuardedDecode(const std::string& text, int32_t* errorTotal) {
+// and the output at guard pages.
+Decoded GuardedDecode(const std::string& text) {
   GuardedBuffer in(text.size() + 1);
   const char* src = reinterpret_cast<const char*>(in.PlaceAtEnd(text.data(), text.size()));
   GuardedBuffer out(DecodeBound(text.size()) + 1);
   uint8_t* dst = out.data() + 1;  // exactly DecodeBound bytes before the guard
-  Base64DecodeState state{};
-  int32_t errors = -1;
-  int32_t n = Base64Decode(src, static_cast<int32_t>(text.size()), dst, &state, &errors);
-  EXPECT_GE(errors, 0);
+  Decoded d;
+  d.errors = -1;
+  int32_t n = Base64Decode(src, static_cast<int32_t>(text.size()), dst, &d.state, &d.errors);
   EXPECT_LE(static_cast<size_t>(n), DecodeBound(text.size()));
   GuardedBuffer none(1);
-  int32_t endErrors = -1;
-  EXPECT_EQ(Base64Decode(src, 0, none.data() + 1, &state, &endErrors), 0);
-  *errorTotal = state.nErrorTotal;
-  return {dst, dst + n};
+  d.endErrors = -1;
+  EXPECT_EQ(Base64Decode(src, 0, none.data() + 1, &d.state, &d.endErrors), 0);
+  d.bytes.assign(dst, dst + n);
+  return d;
+}
+
+// The guarded calls give the literal decoder's bytes, counts and record.
+void ExpectSameAsLiteralDecoder(const std::string& text) {
+  const Decoded d = GuardedDecode(text);
+  kelp::test::LiteralDecoder model;
+  std::vector<uint8_t> bytes;
+  const int32_t errors = model.Decode(text, bytes);
+  const int32_t endErrors = model.End();
+  const std::string what = "text of " + std::to_string(text.size()) + " bytes";
+  EXPECT_EQ(kelp::test::ToHex(d.bytes), kelp::test::ToHex(bytes)) << what;
+  EXPECT_EQ(d.errors, errors) << what;
+  EXPECT_EQ(d.endErrors, endErrors) << what;
+  EXPECT_EQ(d.state.nPhase, model.phase) << what;
+  EXPECT_EQ(d.state.nPadCount, model.padCount) << what;
+  EXPECT_EQ(d.state.chBits, model.bits) << what;
+  EXPECT_EQ(d.state.nErrorTotal, model.errorTotal) << what;
 }
 
 std::string Repeat(const std::string& s, size_t times) {
@@ -56,20 +82,15 @@ TEST(Base64Guard, HostileTextsStayInsideTheirBuffers) {
       Repeat(" \t\r\n", 4000), Repeat("!", 3000), everyByte, Repeat(everyByte, 64), noise,
       dataOnly, dataOnly.substr(0, 4095), dataOnly.substr(0, 4094), Repeat("TQ==", 2000),
   };
-  for (const std::string& text : texts) {
-    int32_t errors = 0;
-    GuardedDecode(text, &errors);
-    EXPECT_GE(errors, 0) << "text of " << text.size() << " bytes";
-  }
+  for (const std::string& text : texts) ExpectSameAsLiteralDecoder(text);
 }
 
 TEST(Base64Guard, DataOnlyTextFillsTheBoundExactly) {
   // Text of only data characters is where the output comes nearest its bound.
   for (size_t len : {1, 2, 3, 4, 5, 67, 68, 4093, 4094, 4095, 4096}) {
     std::string text(len, 'w');
-    int32_t errors = 0;
-    std::vector<uint8_t> bytes = GuardedDecode(text, &errors);
-    EXPECT_EQ(bytes.size(), len * 6 / 8) << len;
+    EXPECT_EQ(GuardedDecode(text).bytes.size(), len * 6 / 8) << len;
+    ExpectSameAsLiteralDecoder(text);
   }
 }
 
@@ -87,9 +108,30 @@ TEST(Base64Guard, EncoderOutputEndsAtItsExactSize) {
     Base64EncodeState state{};
     int32_t n = Base64Encode(src, static_cast<int32_t>(len), out.chars() + 1, &state);
     EXPECT_EQ(static_cast<size_t>(n), exact) << len;
+    const std::string text(out.chars() + 1, static_cast<size_t>(n));
+    // The same input one byte per call: the record's fields after it and
+    // after the end-of-stream call, and the whole text, are the same.
+    // chPending holds nPending bytes after the input, all three once the
+    // end-of-stream call has padded them (the rest are whatever the last
+    // group left).
+    auto sameRecord = [](const Base64EncodeState& a, const Base64EncodeState& b, int held) {
+      return a.nPending == b.nPending && a.nLineLen == b.nLineLen &&
+             std::memcmp(a.chPending, b.chPending, static_cast<size_t>(held)) == 0;
+    };
+    Base64EncodeState slow{};
+    for (size_t i = 0; i < len; ++i) {
+      char piece[8];
+      Base64Encode(&data[i], 1, piece, &slow);
+    }
+    EXPECT_TRUE(sameRecord(state, slow, slow.nPending)) << len;
     GuardedBuffer tail(6);
     int32_t t = Base64Encode(src, 0, tail.chars(), &state);
-    EXPECT_TRUE(t == 0 || t == 4 || t == 6) << len;
+    char slowTail[6];
+    Base64Encode(nullptr, 0, slowTail, &slow);
+    EXPECT_TRUE(sameRecord(state, slow, slow.nPending != 0 ? 3 : 0)) << len;
+    EXPECT_EQ(text + std::string(tail.chars(), static_cast<size_t>(t)),
+              kelp::test::LiteralEncode(data))
+        << len;
   }
 }
 

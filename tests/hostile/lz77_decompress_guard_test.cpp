@@ -4,18 +4,28 @@
 // nor read past the stream's last byte that holds a bit of a token decoded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <kelp/lz77.h>
 #include "tests/common/guard_pages.h"
 #include "tests/common/test_data.h"
+#include "tests/lz77/bit_writer.h"
 #include "tests/lz77/literal_reader.h"
 #include "tests/lz77/token_writer.h"
 
 namespace {
 
 using kelp::test::GuardedBuffer;
+
+// A decoder that shows the cursor a call leaves.
+class CursorDecoder : public CCompressLZ77 {
+ public:
+  int32_t BytePos() const { return nBytePos; }
+  int32_t BitPos() const { return nBitPos; }
+};
 
 // Decodes with both buffers against guard pages; the result and the output.
 int32_t GuardedDecompress(const std::vector<uint8_t>& stream, int32_t srclen,
@@ -29,15 +39,32 @@ int32_t GuardedDecompress(const std::vector<uint8_t>& stream, int32_t srclen,
 }
 
 TEST(Lz77DecompressGuard, CorruptStreamsOfTheLargestReadableSize) {
-  // Random bytes, as many as any stream for srclen could be read for.
+  // Random bytes, as many as any stream for srclen could be read for: the
+  // result, the output (untouched bytes included) and the cursor are the
+  // literal reader's, with both buffers ending at a guard page.
+  constexpr uint8_t kFill = 0x3C;
   auto rng = kelp::test::SeededRng(21);
+  kelp::test::LiteralReader model;
+  CursorDecoder codec;
   for (int32_t srclen : {1, 2, 3, 17, 1000, 40000, 65536}) {
     for (int round = 0; round < 40; ++round) {
       auto stream = kelp::test::RandomBytes(rng, static_cast<size_t>(Lz77MaxStreamRead(srclen)));
       if (round % 4 == 1) stream[0] &= 0x7F;  // begin with a literal
       if (round % 4 == 2) std::fill(stream.begin(), stream.end(), 0xFF);
-      int32_t r = GuardedDecompress(stream, srclen);
-      EXPECT_TRUE(r == 0 || r == 1) << srclen;
+      if (round % 4 == 3) {
+        for (auto& b : stream) b &= static_cast<uint8_t>(rng());  // heavy in literals
+      }
+      std::vector<uint8_t> want(static_cast<size_t>(srclen), kFill);
+      const kelp::test::LiteralReadResult m = model.Read(want.data(), srclen, stream.data());
+
+      GuardedBuffer src(stream.data(), stream.size());
+      GuardedBuffer dst(static_cast<size_t>(srclen));
+      std::fill(dst.data(), dst.data() + srclen, kFill);
+      const int32_t r = codec.Decompress(dst.data(), srclen, src.data());
+      ASSERT_EQ(r, m.result) << srclen << " round " << round;
+      ASSERT_TRUE(std::equal(want.begin(), want.end(), dst.data())) << srclen << " round " << round;
+      ASSERT_EQ(codec.BytePos(), m.bytePos) << srclen << " round " << round;
+      ASSERT_EQ(codec.BitPos(), m.bitPos) << srclen << " round " << round;
     }
   }
 }
@@ -112,6 +139,95 @@ TEST(Lz77DecompressGuard, BreachesAtTheVeryEnd) {
   EXPECT_EQ(out[0], 'x');
   EXPECT_EQ(std::count(out.begin() + 1, out.end(), 0), 8);
   EXPECT_EQ(GuardedDecompress(stream, 10, &out), 1);
+}
+
+// The tokens of `count` (3 or more) output bytes in few bits: a literal, a
+// match from position 0, then up to 7 literals, as many as make the token
+// after them start at bit `startBit` of a byte (or, where no number does,
+// 7). Returns the bits written.
+int64_t ShortPrefix(uint8_t* stream, int32_t count, int32_t startBit, const uint8_t* bytes) {
+  int32_t tail = 0;
+  for (int32_t t = 0; t <= 7 && count - 1 - t >= 2; ++t) {
+    tail = t;
+    const auto lead = static_cast<uint32_t>(count - 1 - t);
+    if ((9 + kelp::test::MatchBits(lead, 1) + 9 * t) % 8 == startBit) break;
+  }
+  kelp::test::BitWriter out(stream);
+  out.Literal(bytes[0]);
+  out.Match(static_cast<uint32_t>(count - 1 - tail), 0, 1);
+  for (int32_t t = 0; t < tail; ++t) out.Literal(bytes[1 + t]);
+  return out.Bits();
+}
+
+// The last token of short outputs, where the decoder leaves its wide loop
+// and where a match may run past the end: after every count of literals up
+// to 130, and every room after them up to 40, a final match of every length
+// up to 20 past the room, its source at the start, just behind or past the
+// end; and each once more after a short prefix of as many bytes that makes
+// it start at another bit. The stream is cut right after the last bit the
+// literal reader needs and ends at a guard page; dst ends at one too.
+// Result, output and cursor are the reader's.
+TEST(Lz77DecompressGuard, FinalMatchOfEveryLengthAtEveryRoom) {
+  constexpr int32_t kBefore = 130, kRoom = 40, kPast = 20;
+  constexpr uint8_t kFill = 0xC5;
+  auto rng = kelp::test::SeededRng(24);
+  const std::vector<uint8_t> bytes = kelp::test::RandomBytes(rng, kBefore);
+  const size_t most = static_cast<size_t>(Lz77MaxStreamRead(kBefore + kRoom));
+  GuardedBuffer src(most), dst(static_cast<size_t>(kBefore + kRoom) + 8);
+  CursorDecoder codec;
+  kelp::test::LiteralReader model;
+  std::vector<uint8_t> literals(most, 0), stream(most), want(static_cast<size_t>(kBefore + kRoom));
+  kelp::test::BitWriter literalWriter(literals.data());
+
+  for (int32_t count = 0; count <= kBefore; ++count) {
+    if (count > 0) literalWriter.Literal(bytes[static_cast<size_t>(count - 1)]);
+    for (int32_t room = 0; room <= kRoom; ++room) {
+      const int32_t srclen = count + room;
+      if (srclen == 0) continue;
+      const int32_t longest = room == 0 ? 2 : room + kPast;
+      for (int32_t len = 2; len <= longest; ++len) {
+        const auto turn = static_cast<size_t>(len + room);
+        for (bool literalsOnly : {true, false}) {
+          int64_t bits;
+          if (literalsOnly) {
+            std::copy(literals.begin(), literals.end(), stream.begin());
+            bits = literalWriter.Bits();
+          } else if (count >= 3) {
+            std::fill(stream.begin(), stream.end(), 0);
+            bits = ShortPrefix(stream.data(), count, static_cast<int32_t>(turn % 8), bytes.data());
+          } else {
+            continue;
+          }
+          // The source at the start, just behind, or at the field's largest
+          // value, which lies past the bytes produced unless count is a
+          // power of two.
+          const int32_t widest = (1 << kelp::test::PositionBits(count)) - 1;
+          const int32_t source[3] = {0, count > 0 ? count - 1 : 0, widest};
+          const int32_t off = source[(turn + (literalsOnly ? 0 : 1)) % 3];
+          kelp::test::BitWriter(stream.data(), bits)
+              .Match(static_cast<uint32_t>(len), static_cast<uint32_t>(off), count);
+          std::fill(want.begin(), want.end(), kFill);
+          const kelp::test::LiteralReadResult m = model.Read(want.data(), srclen, stream.data());
+
+          const uint8_t* s = src.PlaceAtEnd(stream.data(), static_cast<size_t>(m.bytesRead));
+          std::fill(dst.data(), dst.data() + dst.size(), kFill);
+          uint8_t* d = dst.data() + dst.size() - srclen;
+          const int32_t r = codec.Decompress(d, srclen, s);
+          // Streamed only when an assertion fails.
+          auto what = [&] {
+            return std::to_string(count) + " bytes in " + std::to_string(bits) + " bits, room " +
+                   std::to_string(room) + ", match of " + std::to_string(len) + " from " +
+                   std::to_string(off);
+          };
+          ASSERT_EQ(r, m.result) << what();
+          ASSERT_TRUE(std::equal(want.begin(), want.begin() + srclen, d)) << what();
+          ASSERT_EQ(std::count(dst.data(), d, kFill), d - dst.data()) << what();
+          ASSERT_EQ(codec.BytePos(), m.bytePos) << what();
+          ASSERT_EQ(codec.BitPos(), m.bitPos) << what();
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

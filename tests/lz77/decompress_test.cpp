@@ -149,7 +149,7 @@ void ExpectSameAsModel(const std::vector<uint8_t>& stream, int32_t srclen, const
   ASSERT_EQ(d.BitPos(), m.bitPos) << what << " round " << round;
 }
 
-TEST(Decompress, StreamsWrittenWithPutCodeReadBack) {
+TEST(Decompress, StreamsOfTheTokenWriterReadBack) {
   auto rng = kelp::test::SeededRng(51);
   kelp::test::TokenWriter w;
   std::vector<uint8_t> stream, data;

@@ -1,5 +1,7 @@
 #include "tests/lz77/literal_model.h"
 
+#include "tests/lz77/bit_writer.h"
+
 namespace kelp::test {
 
 void LiteralLz77::ResetIndex() {
@@ -75,27 +77,30 @@ int32_t LiteralLz77::Compress(const uint8_t* src, int32_t len, uint8_t* dst) {
   if (len > 65536) return -1;
   pWndBase = src;
   ResetIndex();
+  BitWriter out(dst);
   int32_t i = 0;
+  int32_t result = 0;
   while (i < len) {
-    if (nBytePos >= len) return 0;
+    if (out.BytePos() >= len) break;
     int32_t nMatchPos;
     int32_t nMatchLen;
     if (FindMatch(src, len, i, &nMatchPos, &nMatchLen)) {
-      PutCode(dst, 1, 1, 0);
-      PutCode(dst, static_cast<uint32_t>(nMatchLen), 0, 1);
-      PutCode(dst, static_cast<uint32_t>(nMatchPos), CeilLog2(nWndSize), 0);
+      out.Match(static_cast<uint32_t>(nMatchLen), static_cast<uint32_t>(nMatchPos), nWndSize);
       InsertPairs(nMatchLen);
       i += nMatchLen;
     } else {
-      PutCode(dst, 0, 1, 0);
-      PutCode(dst, src[i], 8, 0);
+      out.Literal(src[i]);
       InsertPairs(1);
       i += 1;
     }
   }
-  int32_t size = nBytePos;
-  if (nBitPos != 0) size += 1;
-  return size < len ? size : 0;
+  if (i >= len) {
+    const auto size = static_cast<int32_t>((out.Bits() + 7) / 8);
+    result = size < len ? size : 0;
+  }
+  nBytePos = out.BytePos();
+  nBitPos = out.BitPos();
+  return result;
 }
 
 }  // namespace kelp::test

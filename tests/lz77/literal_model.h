@@ -3,7 +3,7 @@
 // node measured byte by byte, one byte at a time. It is slow (a search walks
 // whole chains) and serves as the model that the library's own search must
 // equal bit for bit. It keeps the index in the object's own head table and
-// node pool and writes tokens with the library's PutCode.
+// node pool and writes its tokens one bit at a time (bit_writer.h).
 #ifndef KELP_TESTS_LZ77_LITERAL_MODEL_H
 #define KELP_TESTS_LZ77_LITERAL_MODEL_H
 

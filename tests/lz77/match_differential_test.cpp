@@ -1,11 +1,16 @@
 // The library's match search against the literal model: the same result at
 // every position, the same chains, and the same stream byte for byte, over
-// inputs whose searches differ most.
+// inputs whose searches differ most and over inputs made to crowd the
+// search's hash buckets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "lz77/triple_tables.h"
 #include "tests/common/test_data.h"
 #include "tests/lz77/index_probe.h"
 #include "tests/lz77/literal_model.h"
@@ -118,6 +123,110 @@ TEST(MatchDifferential, StreamsOfManyInputs) {
   CompareStreams({"abc x 21845", kelp::test::Repeat("abc", 21845)});
   CompareStreams({"zeros 65536", std::vector<uint8_t>(65536, 0)});
   CompareStreams({"aab x 21845", kelp::test::Repeat("aab", 21845)});
+}
+
+using Triple = std::array<uint8_t, 3>;
+
+uint32_t BucketOf(const Triple& t) { return TripleBucket(t.data(), 0); }
+
+// Triples that the search's own hash puts into one bucket, at most `most`
+// of them, all ending in the same `shared` (0..2) bytes: a candidate of the
+// bucket that agrees with the current triple in its last bytes but not its
+// first is the one a search must not take. Empty when the hash has no such
+// group.
+std::vector<Triple> CollidingTriples(int shared, size_t most, std::mt19937_64& rng) {
+  std::vector<Triple> group;
+  if (shared == 2) {
+    // Some (b1, b2) whose 256 triples hold two of one bucket: seen[bucket]
+    // holds the tail that last used it and the first byte that did.
+    std::vector<std::pair<uint32_t, uint32_t>> seen(65536, {~uint32_t{0}, 0});
+    const auto start = static_cast<uint32_t>(rng());
+    for (uint32_t k = 0; k < 65536 && group.empty(); ++k) {
+      const uint32_t tail = (start + k) & 0xFFFF;
+      const auto b1 = static_cast<uint8_t>(tail >> 8), b2 = static_cast<uint8_t>(tail);
+      for (uint32_t b0 = 0; b0 < 256; ++b0) {
+        const Triple t{static_cast<uint8_t>(b0), b1, b2};
+        auto& [owner, firstByte] = seen[BucketOf(t)];
+        if (owner != tail) {
+          owner = tail;
+          firstByte = b0;
+        } else if (group.empty()) {
+          group = {{static_cast<uint8_t>(firstByte), b1, b2}, t};
+        } else if (group.size() < most && BucketOf(t) == BucketOf(group[0])) {
+          group.push_back(t);
+        }
+      }
+    }
+    return group;
+  }
+  if (shared == 1) {
+    // The fullest bucket among the 65536 triples that end in one byte.
+    const auto last = static_cast<uint8_t>(rng());
+    std::vector<uint32_t> count(65536, 0);
+    for (uint32_t head = 0; head < 65536; ++head) {
+      ++count[BucketOf({static_cast<uint8_t>(head >> 8), static_cast<uint8_t>(head), last})];
+    }
+    const auto fullest =
+        static_cast<uint32_t>(std::max_element(count.begin(), count.end()) - count.begin());
+    if (count[fullest] < 2) return group;
+    for (uint32_t head = 0; head < 65536 && group.size() < most; ++head) {
+      const Triple t{static_cast<uint8_t>(head >> 8), static_cast<uint8_t>(head), last};
+      if (BucketOf(t) == fullest) group.push_back(t);
+    }
+    return group;
+  }
+  // Any triples of one random triple's bucket.
+  const auto first = static_cast<uint32_t>(rng()) & 0xFFFFFF;
+  const uint32_t bucket =
+      BucketOf({static_cast<uint8_t>(first >> 16), static_cast<uint8_t>(first >> 8),
+                static_cast<uint8_t>(first)});
+  for (uint32_t k = 0; k < (1u << 24) && group.size() < most; ++k) {
+    const uint32_t v = (first + k) & 0xFFFFFF;
+    const Triple t{static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
+                   static_cast<uint8_t>(v)};
+    if (BucketOf(t) == bucket) group.push_back(t);
+  }
+  return group;
+}
+
+// Segments of a colliding triple, a prefix of one shared suffix and a random
+// byte: every segment start searches a bucket whose older candidates agree
+// with it beyond the triple, by short and by long stretches, in any order.
+std::vector<uint8_t> CollidingSegments(const std::vector<Triple>& group, size_t n,
+                                       std::mt19937_64& rng) {
+  const std::vector<uint8_t> suffix = kelp::test::RandomBytes(rng, 320);
+  std::vector<uint8_t> v;
+  while (v.size() < n) {
+    const Triple& t = group[rng() % group.size()];
+    v.insert(v.end(), t.begin(), t.end());
+    const size_t len = rng() % 4 == 0 ? rng() % suffix.size() : rng() % 16;
+    v.insert(v.end(), suffix.begin(), suffix.begin() + static_cast<std::ptrdiff_t>(len));
+    v.push_back(static_cast<uint8_t>(rng()));
+  }
+  v.resize(n);
+  return v;
+}
+
+TEST(MatchDifferential, CandidatesOfACrowdedBucket) {
+  std::mt19937_64 rng(7);
+  int groups = 0;
+  for (int shared : {2, 1, 0}) {
+    for (size_t most : {2, 3, 8}) {
+      const std::vector<Triple> group = CollidingTriples(shared, most, rng);
+      if (group.size() < 2) continue;
+      ++groups;
+      const std::string kind = "bucket of " + std::to_string(group.size()) + " triples sharing " +
+                               std::to_string(shared) + " bytes";
+      for (size_t n : {600, 5000}) {
+        const Named in{kind, CollidingSegments(group, n, rng)};
+        ComparePositionByPosition(in);
+        CompareStreams(in);
+      }
+      CompareStreams({kind, CollidingSegments(group, 16384, rng)});
+    }
+  }
+  // Every hash of three bytes into 65536 buckets has colliding triples.
+  EXPECT_GE(groups, 3);
 }
 
 }  // namespace

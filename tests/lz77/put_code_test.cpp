@@ -1,12 +1,13 @@
-// PutCode: the length code table, value fields against the swap-and-copy
-// recipe, and whole streams as the compressor writes them.
+// PutCode: the length code table, value fields and length codes against a
+// bit-by-bit writer, and whole streams as the compressor writes them.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include <kelp/lz77.h>
 #include "tests/common/test_data.h"
+#include "tests/lz77/bit_writer.h"
 #include "tests/lz77/token_writer.h"
 
 namespace {
@@ -27,7 +28,7 @@ class Writer : public CCompressLZ77 {
 std::string Bits(const std::vector<uint8_t>& buf, int32_t from, int32_t count) {
   std::string s;
   for (int32_t b = from; b < from + count; ++b) {
-    s += CCompressLZ77::TestBit(buf[static_cast<size_t>(b / 8)], b % 8) ? '1' : '0';
+    s += (buf[static_cast<size_t>(b / 8)] >> (7 - b % 8)) & 1 ? '1' : '0';
   }
   return s;
 }
@@ -83,19 +84,10 @@ TEST(PutCode, ValueFieldKeepsLowBitsOnly) {
   EXPECT_EQ(kelp::test::ToHex(buf), "2C 00 00 00");
 }
 
-// The recipe the stream is defined by: swap the value's bytes and CopyBits
-// the field from the word, then move the cursor.
-void RecipeValueField(uint8_t* dst, int32_t& byte, int32_t& bit, uint32_t value, int32_t n) {
-  CCompressLZ77::SwapByteOrder(value);
-  CCompressLZ77::CopyBits(dst + byte, bit, reinterpret_cast<const uint8_t*>(&value) + (32 - n) / 8,
-                          (32 - n) % 8, n);
-  CCompressLZ77::MoveBitPos(byte, bit, n);
-}
-
 // Random fields at random cursors over random buffers: PutCode changes
-// exactly the bits the recipe changes, and nothing else, including the
-// bytes just outside the field.
-TEST(PutCode, ValueFieldsMatchTheRecipe) {
+// exactly the bits that the bit-by-bit writer changes, and nothing else,
+// including the bytes just outside the field.
+TEST(PutCode, ValueFieldsMatchTheBitWriter) {
   auto rng = kelp::test::SeededRng(41);
   for (int round = 0; round < 20000; ++round) {
     const auto n = static_cast<int32_t>(rng() % 33);
@@ -103,34 +95,30 @@ TEST(PutCode, ValueFieldsMatchTheRecipe) {
     const auto value = static_cast<uint32_t>(rng());
     std::vector<uint8_t> buf = kelp::test::RandomBytes(rng, 8);
     std::vector<uint8_t> want = buf;
-    int32_t wantByte = 1, wantBit = bit;
-    RecipeValueField(want.data(), wantByte, wantBit, value, n);
+    kelp::test::BitWriter model(want.data(), 8 + bit);
+    model.Field(value, n);
     Writer w;
     w.Seek(1, bit);
     w.PutCode(buf.data(), value, n, 0);
     ASSERT_EQ(buf, want) << "n=" << n << " bit=" << bit << " value=" << value;
-    ASSERT_EQ(w.Byte(), wantByte);
-    ASSERT_EQ(w.Bit(), wantBit);
+    ASSERT_EQ(w.Byte(), model.BytePos());
+    ASSERT_EQ(w.Bit(), model.BitPos());
   }
 }
 
-TEST(PutCode, LengthCodesMatchTheRecipe) {
+TEST(PutCode, LengthCodesMatchTheBitWriter) {
   auto rng = kelp::test::SeededRng(42);
   for (uint32_t len = 2; len <= 65536; len += 1 + static_cast<uint32_t>(rng() % 7)) {
     const auto bit = static_cast<int32_t>(rng() % 8);
     std::vector<uint8_t> buf = kelp::test::RandomBytes(rng, 8);
     std::vector<uint8_t> want = buf;
-    const uint32_t q = len - 1;
-    const int32_t n = CCompressLZ77::FloorLog2(static_cast<int32_t>(q));
-    int32_t byte = 1, b = bit;
-    if (n > 0) RecipeValueField(want.data(), byte, b, 0xFFFF, n);
-    RecipeValueField(want.data(), byte, b, 0, 1);
-    if (n > 0) RecipeValueField(want.data(), byte, b, q - (1u << n), n);
+    kelp::test::BitWriter model(want.data(), 8 + bit);
+    model.Length(len);
     Writer w;
     w.Seek(1, bit);
     w.PutCode(buf.data(), len, 0, 1);
     ASSERT_EQ(buf, want) << len;
-    ASSERT_EQ(w.Byte() * 8 + w.Bit(), byte * 8 + b);
+    ASSERT_EQ(w.Byte() * 8 + w.Bit(), model.Bits()) << len;
   }
 }
 
@@ -140,35 +128,70 @@ std::vector<Token> Literals(const std::string& s) {
   return t;
 }
 
-TEST(PutCode, WritesTheDocumentedStreams) {
-  kelp::test::TokenWriter w;
-  std::vector<uint8_t> stream, data;
+// Writes the tokens with PutCode, as the compressor does, into a buffer of
+// `size` bytes of `fill`.
+std::vector<uint8_t> PutTokens(Writer& w, const std::vector<Token>& tokens, size_t size,
+                               uint8_t fill) {
+  std::vector<uint8_t> buf(size, fill);
+  w.Seek(0, 0);
+  int32_t windowSize = 0;
+  for (const Token& t : tokens) {
+    if (!t.match) {
+      w.PutCode(buf.data(), 0, 1, 0);
+      w.PutCode(buf.data(), t.byte, 8, 0);
+      windowSize += 1;
+      continue;
+    }
+    w.PutCode(buf.data(), 1, 1, 0);
+    w.PutCode(buf.data(), static_cast<uint32_t>(t.len), 0, 1);
+    w.PutCode(buf.data(), static_cast<uint32_t>(t.off), kelp::test::PositionBits(windowSize), 0);
+    windowSize += t.len;
+  }
+  return buf;
+}
 
+// The streams of a few token lists, by hand, over zeros and over a fill: as
+// PutCode writes them and as the tests' token writer writes them.
+TEST(PutCode, WritesTheDocumentedStreams) {
+  struct Case {
+    std::vector<Token> tokens;
+    uint8_t fill;
+    const char* stream;
+    int32_t bits;
+  };
   std::vector<Token> abc = Literals("abc");
   abc.push_back({true, 0, 3, 0});
   abc.push_back({true, 0, 6, 0});
-  w.Write(abc, stream, data);
-  EXPECT_EQ(kelp::test::ToHex(stream), "30 98 8C 78 72 00");
-  EXPECT_EQ(std::string(data.begin(), data.end()), "abcabcabcabc");
-  EXPECT_EQ(w.BytePos(), 5);
-  EXPECT_EQ(w.BitPos(), 2);
-  w.Write(abc, stream, data, 0xAA);
-  EXPECT_EQ(kelp::test::ToHex(stream), "30 98 8C 78 72 2A");
-
   std::vector<Token> a20 = Literals("aa");
   for (int32_t len : {2, 4, 8, 4}) a20.push_back({true, 0, len, 0});
-  w.Write(a20, stream, data);
-  EXPECT_EQ(kelp::test::ToHex(stream), "30 98 66 9D 8D 00");
-  EXPECT_EQ(std::string(data.begin(), data.end()), std::string(20, 'a'));
-
   std::vector<Token> a65536 = Literals("a");
   a65536.push_back({true, 0, 65535, 0});
-  w.Write(a65536, stream, data);
-  EXPECT_EQ(kelp::test::ToHex(stream), "30 FF FF BF FF 00");
+  const Case cases[] = {
+      {abc, 0x00, "30 98 8C 78 72 00", 42},
+      {abc, 0xAA, "30 98 8C 78 72 2A", 42},
+      {a20, 0x00, "30 98 66 9D 8D 00", 44},
+      // 41 bits: the last byte's low seven bits are not the stream's.
+      {a65536, 0x00, "30 FF FF BF FF 00", 41},
+      {a65536, 0xFF, "30 FF FF BF FF 7F", 41},
+  };
+  kelp::test::TokenWriter tokenWriter;
+  for (const Case& c : cases) {
+    Writer w;
+    EXPECT_EQ(kelp::test::ToHex(PutTokens(w, c.tokens, 6, c.fill)), c.stream);
+    EXPECT_EQ(w.Byte() * 8 + w.Bit(), c.bits) << c.stream;
+    std::vector<uint8_t> stream, data;
+    tokenWriter.Write(c.tokens, stream, data, c.fill);
+    EXPECT_EQ(kelp::test::ToHex(stream), c.stream);
+    EXPECT_EQ(tokenWriter.BytePos() * 8 + tokenWriter.BitPos(), c.bits) << c.stream;
+  }
+
+  std::vector<uint8_t> stream, data;
+  tokenWriter.Write(abc, stream, data);
+  EXPECT_EQ(std::string(data.begin(), data.end()), "abcabcabcabc");
+  tokenWriter.Write(a20, stream, data);
+  EXPECT_EQ(std::string(data.begin(), data.end()), std::string(20, 'a'));
+  tokenWriter.Write(a65536, stream, data);
   EXPECT_EQ(data, std::vector<uint8_t>(65536, 'a'));
-  // 41 bits: the last byte's low seven bits are not the stream's.
-  w.Write(a65536, stream, data, 0xFF);
-  EXPECT_EQ(kelp::test::ToHex(stream), "30 FF FF BF FF 7F");
 }
 
 }  // namespace

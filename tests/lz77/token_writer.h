@@ -1,6 +1,6 @@
-// Builds streams token by token with PutCode, as the compressor writes
-// them, and computes the data that each token describes byte by byte.
-// Shared by the tests and the decoder benchmark.
+// Builds streams token by token, one bit at a time (bit_writer.h), and
+// computes the data that each token describes byte by byte. Shared by the
+// tests and the decoder benchmark.
 #ifndef KELP_TESTS_LZ77_TOKEN_WRITER_H
 #define KELP_TESTS_LZ77_TOKEN_WRITER_H
 
@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include <kelp/lz77.h>
+#include "tests/lz77/bit_writer.h"
 
 namespace kelp::test {
 
@@ -19,7 +19,7 @@ struct Token {
   int32_t off;      // match
 };
 
-class TokenWriter : public CCompressLZ77 {
+class TokenWriter {
  public:
   // Writes the tokens into `stream` (resized to hold them; existing bytes
   // beyond the old size are `fill`) and the data they describe into `data`.
@@ -28,29 +28,32 @@ class TokenWriter : public CCompressLZ77 {
     int64_t bits = 0;
     int32_t w = 0;
     for (const Token& t : tokens) {
-      bits += t.match ? 2 + 2 * FloorLog2(t.len - 1) + CeilLog2(w) : 9;
+      bits += t.match ? MatchBits(static_cast<uint32_t>(t.len), w) : LiteralBits();
       w += t.match ? t.len : 1;
     }
     stream.assign(static_cast<size_t>((bits + 7) / 8), fill);
     data.clear();
-    nBytePos = 0;
-    nBitPos = 0;
+    BitWriter out(stream.data());
     for (const Token& t : tokens) {
       const auto windowSize = static_cast<int32_t>(data.size());
       if (!t.match) {
-        PutCode(stream.data(), 0, 1, 0);
-        PutCode(stream.data(), t.byte, 8, 0);
+        out.Literal(t.byte);
         data.push_back(t.byte);
         continue;
       }
-      PutCode(stream.data(), 1, 1, 0);
-      PutCode(stream.data(), static_cast<uint32_t>(t.len), 0, 1);
-      PutCode(stream.data(), static_cast<uint32_t>(t.off), CeilLog2(windowSize), 0);
+      out.Match(static_cast<uint32_t>(t.len), static_cast<uint32_t>(t.off), windowSize);
       for (int32_t j = 0; j < t.len; ++j) data.push_back(data[static_cast<size_t>(t.off + j)]);
     }
+    bytePos_ = out.BytePos();
+    bitPos_ = out.BitPos();
   }
-  int32_t BytePos() const { return nBytePos; }
-  int32_t BitPos() const { return nBitPos; }
+  // The cursor after the last token written.
+  int32_t BytePos() const { return bytePos_; }
+  int32_t BitPos() const { return bitPos_; }
+
+ private:
+  int32_t bytePos_ = 0;
+  int32_t bitPos_ = 0;
 };
 
 // A random well-formed token sequence describing exactly `srclen` bytes.
