@@ -21,6 +21,9 @@ namespace {
 // The codec takes int32 lengths: longer inputs go in pieces of this size.
 constexpr size_t kPiece = size_t{1} << 26;
 
+// Both directions run at GB/s.
+constexpr size_t kWithoutGil = 4096;
+
 // Encodes `data` into `out` (room for 2 * size + 6 characters, enough for
 // every piece's own bound since the text is shorter than twice the data),
 // then ends the stream when `end` is set. Returns the characters written.
@@ -62,7 +65,7 @@ py::bytes Encode(const ByteView& data, Base64EncodeState& state, bool end) {
   NewBytes out(2 * data.size + 6);
   size_t written = 0;
   {
-    WithoutGil unlocked(data.size);
+    WithoutGil unlocked(data.size, kWithoutGil);
     written = EncodeInto(state, data, end, out.chars());
   }
   return out.Finish(written);
@@ -72,7 +75,7 @@ py::bytes Decode(const ByteView& text, Base64DecodeState& state, bool end, int64
   NewBytes out((3 * text.size + 3) / 4);
   size_t written = 0;
   {
-    WithoutGil unlocked(text.size);
+    WithoutGil unlocked(text.size, kWithoutGil);
     written = DecodeInto(state, text, end, out.data(), errors);
   }
   return out.Finish(written);
@@ -91,7 +94,7 @@ class Encoder {
     NewBytes out(2 * data.size + 6);
     size_t written = 0;
     {
-      WithoutGil unlocked(data.size);
+      WithoutGil unlocked(data.size, kWithoutGil);
       std::lock_guard<std::mutex> lock(mutex_);
       written = EncodeInto(state_, data, end, out.chars());
       if (end) state_ = Base64EncodeState{};
@@ -109,7 +112,7 @@ class Decoder {
     NewBytes out((3 * text.size + 3) / 4);
     size_t written = 0;
     {
-      WithoutGil unlocked(text.size);
+      WithoutGil unlocked(text.size, kWithoutGil);
       std::lock_guard<std::mutex> lock(mutex_);
       written = DecodeInto(state_, text, false, out.data(), errors_);
     }

@@ -15,6 +15,9 @@ namespace kelp::python {
 
 namespace {
 
+// About a tenth of a microsecond a block.
+constexpr size_t kWithoutGil = 256;
+
 void CheckSize(const ByteView& v, size_t size, const char* what) {
   if (v.size != size) {
     throw py::value_error(std::string(what) + " must be " + std::to_string(size) + " bytes, not " +
@@ -37,7 +40,7 @@ py::bytes RunBlocks(const ByteView& schedule, const ByteView& data, BlockFn fn) 
   const DesKeySchedule s = ReadSchedule(schedule);
   NewBytes out(data.size);
   {
-    WithoutGil unlocked(data.size);
+    WithoutGil unlocked(data.size, kWithoutGil);
     for (size_t i = 0; i < data.size; i += 8) {
       DesBlock in;
       DesBlock result;
@@ -67,7 +70,8 @@ void BindDes(py::module_& m) {
   m.doc() =
       "Single DES (FIPS 46-3) for blocks of 8 bytes, over a 128-byte key schedule that\n"
       "schedule() makes once per key. The parity bits of the key are ignored and no key\n"
-      "is refused. Single DES is broken as a cipher (56-bit keys): for compatibility only.";
+      "is refused. ECB calls on 256 bytes or more run without the GIL. Single DES is\n"
+      "broken as a cipher (56-bit keys): for compatibility only.";
   m.attr("BLOCK_SIZE") = 8;
   m.attr("SCHEDULE_SIZE") = 128;
 

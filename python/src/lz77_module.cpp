@@ -27,6 +27,10 @@ class StreamDecoder : public CCompressLZ77 {
   int32_t BytesProduced() const { return nWndSize; }
 };
 
+// Compressing runs at tens of MB/s, decoding at hundreds.
+constexpr size_t kCompressWithoutGil = 256;
+constexpr size_t kDecompressWithoutGil = 4096;
+
 int32_t CheckedLength(const py::int_& value) {
   int overflow = 0;
   const long long v = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
@@ -56,7 +60,7 @@ class Lz77Session {
     std::memset(out.data(), 0, data.size + 6);
     int32_t size = 0;
     {
-      WithoutGil unlocked(data.size);
+      WithoutGil unlocked(data.size, kCompressWithoutGil);
       std::lock_guard<std::mutex> lock(mutex_);
       size = codec_->Compress(data.data, len, out.data());
     }
@@ -72,7 +76,7 @@ class Lz77Session {
     int32_t produced = 0;
     int32_t read = 0;
     {
-      WithoutGil unlocked(static_cast<size_t>(len));
+      WithoutGil unlocked(static_cast<size_t>(len), kDecompressWithoutGil);
       std::lock_guard<std::mutex> lock(mutex_);
       const uint8_t* src = stream.data;
       const bool pad = stream.size < need;
@@ -137,8 +141,8 @@ void BindLz77(py::module_& m) {
   m.doc() =
       "One-buffer LZ77 streams of at most 65536 bytes of data.\n\n"
       "The module functions are safe from any thread: each thread uses a codec object\n"
-      "of its own, so threads compress and decompress in parallel. Calls on inputs of\n"
-      "4 KiB or more run without the GIL.";
+      "of its own, so threads compress and decompress in parallel. Compressing 256 bytes\n"
+      "or more, and decompressing to 4 KiB or more, runs without the GIL.";
   m.attr("MAX_LENGTH") = _MAX_WINDOW_SIZE;
 
   m.def(

@@ -1,6 +1,8 @@
 // Codec calls on large inputs run without the GIL, so that other Python
 // threads (and other codec calls) go on meanwhile. Small inputs keep it:
-// releasing and taking it back costs more than they take.
+// releasing and taking it back (about a microsecond) would cost more than
+// they take. Each codec names the size at which a call takes a few
+// microseconds.
 #ifndef KELP_PYTHON_WITHOUT_GIL_H
 #define KELP_PYTHON_WITHOUT_GIL_H
 
@@ -11,12 +13,10 @@
 
 namespace kelp::python {
 
-inline constexpr size_t kReleaseGilBytes = 4096;
-
 class WithoutGil {
  public:
-  explicit WithoutGil(size_t bytes) {
-    if (bytes >= kReleaseGilBytes) release_.emplace();
+  WithoutGil(size_t bytes, size_t threshold) {
+    if (bytes >= threshold) release_.emplace();
   }
 
  private:
