@@ -83,8 +83,11 @@ fuzz-long: fuzz-build
 
 test: test-native test-win32 test-asan test-tsan fuzz-smoke
 
-bench: native
+# The native benchmarks, then the DLL's lock cost under Wine.
+bench: native win32
 	@bash scripts/bench.sh $(NATIVE)
+	@cd $(WIN32)/bin && WINEPREFIX=$(CURDIR)/$(WIN32)/wineprefix \
+	  bash $(CURDIR)/scripts/wine-run.sh kelp_lock_bench.exe kelp32.dll
 
 # The test command on a brand-new Debian 12 tree, as a newcomer's machine
 # would run it (needs root and debootstrap).

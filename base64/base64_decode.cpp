@@ -74,16 +74,21 @@ inline void Put6(uint8_t* out, uint32_t x, uint32_t y) {
 // What the third character's step leaves in chBits: its low two bits, high.
 inline uint32_t BitsAfter(uint32_t group) { return (group >> 16) & 0xC0; }
 
-// Errors of an end-of-stream call, by the phase the stream stopped in.
-uint32_t EndOfStreamErrors(int32_t phase, int32_t padCount) {
-  int64_t pad = padCount;
+// Errors of an end-of-stream call, by the phase the stream stopped in
+// (pad is at most INT32_MAX, so none of these wraps).
+uint32_t EndOfStreamErrors(int32_t phase, uint32_t pad) {
   switch (phase) {
-    case 0: return static_cast<uint32_t>(pad);
-    case 1: return static_cast<uint32_t>(pad + 1);
-    case 2: return static_cast<uint32_t>(pad >= 2 ? pad - 2 : 2 - pad);
-    case 3: return static_cast<uint32_t>(pad >= 1 ? pad - 1 : 1 - pad);
+    case 0: return pad;
+    case 1: return pad + 1;
+    case 2: return pad >= 2 ? pad - 2 : 2 - pad;
+    case 3: return pad >= 1 ? pad - 1 : 1 - pad;
     default: return 0;  // a record that was not zeroed
   }
+}
+
+// A count as the record and the result hold it: INT32_MAX once it gets there.
+inline int32_t Saturated(uint64_t count) {
+  return count < INT32_MAX ? static_cast<int32_t>(count) : INT32_MAX;
 }
 
 }  // namespace
@@ -92,16 +97,21 @@ uint32_t EndOfStreamErrors(int32_t phase, int32_t padCount) {
 int32_t Base64Decode(const char* src, int32_t len, uint8_t* dst, Base64DecodeState* state,
                      int32_t* errors) {
   using namespace kelp::base64;
-  // Counts wrap as unsigned; only a record that was not zeroed, or a stream
-  // of more than 2^31 faults, gets that far.
+  if (len < 0) {  // refused: nothing is read or written
+    *errors = 0;
+    return 0;
+  }
+  // pad starts at most INT32_MAX (a record that was not zeroed may hold a
+  // negative count, taken as none) and each character adds at most 1 to
+  // pad + err, so neither wraps within a call; both saturate when stored.
   int32_t phase = state->nPhase;
-  uint32_t pad = static_cast<uint32_t>(state->nPadCount);
+  uint32_t pad = state->nPadCount > 0 ? static_cast<uint32_t>(state->nPadCount) : 0;
   uint32_t bits = state->chBits;
   uint32_t err = 0;
   uint8_t* out = dst;
 
   if (len == 0) {
-    err = EndOfStreamErrors(phase, state->nPadCount);
+    err = EndOfStreamErrors(phase, pad);
   } else {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(src);
     const uint8_t* const end = p + len;
@@ -179,9 +189,11 @@ int32_t Base64Decode(const char* src, int32_t len, uint8_t* dst, Base64DecodeSta
   }
 
   state->nPhase = static_cast<int16_t>(phase);
-  state->nPadCount = static_cast<int32_t>(pad);
+  state->nPadCount = Saturated(pad);
   state->chBits = static_cast<uint8_t>(bits);
-  state->nErrorTotal = static_cast<int32_t>(static_cast<uint32_t>(state->nErrorTotal) + err);
-  *errors = static_cast<int32_t>(err);
+  // A total below 0 (a record that was not zeroed) counts as none.
+  const uint64_t total = state->nErrorTotal > 0 ? static_cast<uint64_t>(state->nErrorTotal) : 0;
+  state->nErrorTotal = Saturated(total + err);
+  *errors = Saturated(err);
   return static_cast<int32_t>(out - dst);
 }

@@ -130,6 +130,9 @@ class LineWriter {
 
 int32_t Base64Encode(const uint8_t* src, int32_t len, char* dst, Base64EncodeState* state) {
   using namespace kelp::base64;
+  // Refused before anything is read or written, the record included: a
+  // negative length, and one whose characters might not fit the result.
+  if (len < 0 || len > Base64EncodeMaxLen) return 0;
   // A record that was not zeroed may hold any count; keep the copies below
   // inside chPending whatever it holds.
   int32_t pending = state->nPending;

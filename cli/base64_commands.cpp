@@ -8,6 +8,7 @@
 
 #include <kelp/base64.h>
 #include "cli/commands.h"
+#include "cli/common_options.h"
 #include "cli/exit_status.h"
 #include "cli/file_io.h"
 
@@ -18,13 +19,13 @@ constexpr size_t kPiece = 1 << 16;
 
 struct Base64Options {
   std::string input;
-  std::string output;
-  bool force = false;
+  OutputOptions output;
+  bool quiet = false;
 };
 
 void Encode(const Base64Options& opt) {
   Input in(opt.input);
-  Output out(opt.output, opt.force);
+  Output out(opt.output.path, opt.output.force);
   std::vector<uint8_t> bytes(kPiece);
   std::vector<char> text(2 * kPiece + 6);  // the encoder's bound for one call
   Base64EncodeState state{};
@@ -41,29 +42,39 @@ void Encode(const Base64Options& opt) {
 // is written either way.
 int Decode(const Base64Options& opt) {
   Input in(opt.input);
-  Output out(opt.output, opt.force);
+  Output out(opt.output.path, opt.output.force);
   std::vector<char> text(kPiece);
   std::vector<uint8_t> bytes((3 * kPiece + 3) / 4);  // the decoder's bound for one call
   Base64DecodeState state{};
+  // The tool's own total: the record's nErrorTotal stops at INT32_MAX. A
+  // call's count stops there too (a run of 2^31 "=" or more), and then the
+  // total is only a lower bound.
   int64_t errors = 0;
+  bool atLeast = false;
   int32_t callErrors = 0;
+  const auto count = [&] {
+    errors += callErrors;
+    atLeast = atLeast || callErrors == INT32_MAX;
+  };
   while (size_t n = in.Read(text.data(), text.size())) {
     int32_t written = Base64Decode(text.data(), static_cast<int32_t>(n), bytes.data(), &state, &callErrors);
-    errors += callErrors;
+    count();
     out.Write(bytes.data(), static_cast<size_t>(written));
   }
   Base64Decode(text.data(), 0, bytes.data(), &state, &callErrors);
-  errors += callErrors;
+  count();
   out.Commit();
   if (errors == 0) return kExitOk;
-  std::fprintf(stderr, "kelp: %" PRId64 " error%s in the Base64 text\n", errors, errors == 1 ? "" : "s");
+  if (!opt.quiet) {
+    std::fprintf(stderr, "kelp: %s: %s%" PRId64 " error%s in the Base64 text\n", in.Name().c_str(),
+                 atLeast ? "at least " : "", errors, errors == 1 ? "" : "s");
+  }
   return kExitDataErrors;
 }
 
 void AddFileOptions(CLI::App* cmd, Base64Options* opt) {
-  cmd->add_option("FILE", opt->input, "Input file; standard input when absent or -");
-  cmd->add_option("-o,--output", opt->output, "Output file; standard output when absent or -");
-  cmd->add_flag("--force", opt->force, "Overwrite the output file if it exists");
+  cmd->add_option("FILE", opt->input, "Input file; standard input when absent or -")->type_name("");
+  AddOutputOptions(cmd, &opt->output);
 }
 
 }  // namespace
@@ -76,10 +87,12 @@ void AddBase64Commands(CLI::App& app, int* status) {
       "characters but never at the end. The decoder skips whitespace, drops invalid\n"
       "characters and misplaced \"=\", writes what it decodes, reports the number of\n"
       "errors on standard error and then exits with status 1.\n"
+      "The text has CR LF line ends: base64 -di and openssl base64 -d read it, plain\n"
+      "base64 -d refuses it.\n"
       "\n"
       "Examples:\n"
       "  kelp base64 encode photo.jpg -o photo.b64\n"
-      "  kelp base64 decode photo.b64 > photo.jpg\n"
+      "  kelp base64 -d photo.b64 > photo.jpg\n"
       "  printf Man | kelp base64 encode");
 
   auto encodeOpt = std::make_shared<Base64Options>();
@@ -88,8 +101,10 @@ void AddBase64Commands(CLI::App& app, int* status) {
   encode->callback([encodeOpt] { Encode(*encodeOpt); });
 
   auto decodeOpt = std::make_shared<Base64Options>();
-  CLI::App* decode = base64->add_subcommand("decode", "Decode Base64 text; exit 1 if it had errors");
+  CLI::App* decode = base64->add_subcommand("decode", "Decode Base64 text (also: kelp base64 -d); exit 1 if it had errors");
   AddFileOptions(decode, decodeOpt.get());
+  decode->add_flag("-q,--quiet", decodeOpt->quiet,
+                   "Keep the exit status but do not report the number of errors");
   decode->callback([decodeOpt, status] { *status = Decode(*decodeOpt); });
 }
 

@@ -1,12 +1,14 @@
 // Input and output for the kelp tool: a named file or a standard stream,
 // read in pieces; output that never clobbers an existing file unless asked,
-// and that leaves nothing partial behind when a command fails.
+// and that leaves nothing behind, partial or temporary, when a command fails
+// or is stopped.
 #ifndef KELP_CLI_FILE_IO_H
 #define KELP_CLI_FILE_IO_H
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,6 +26,9 @@ class CommandError : public std::runtime_error {
   int status_;
 };
 
+// True for the names that mean a standard stream: empty and "-".
+bool IsStandardStream(const std::string& path);
+
 // A file, or standard input when the path is empty or "-".
 class Input {
  public:
@@ -32,10 +37,14 @@ class Input {
   Input(const Input&) = delete;
   Input& operator=(const Input&) = delete;
 
-  // Reads up to `size` bytes; returns 0 at the end of the input.
+  // Reads up to `size` bytes; returns 0 only at the end of the input.
   size_t Read(void* buffer, size_t size);
   // Reads everything, failing with kExitTooLong past `limit` bytes.
   std::vector<uint8_t> ReadAll(size_t limit);
+  // The size of a regular file, before anything is read; nothing for a
+  // pipe, a terminal or a device.
+  std::optional<uint64_t> RegularFileSize() const;
+  // The name for messages: the path made printable, or "standard input".
   const std::string& Name() const { return name_; }
 
  private:
@@ -44,11 +53,13 @@ class Input {
   std::string name_;
 };
 
-// Standard output when the path is empty or "-"; otherwise a temporary file
-// beside the target that Commit() moves onto it: it never replaces an
-// existing file unless `force` is set (and then keeps that file's
-// permissions; a device or pipe is written in place, never replaced). Destroyed without Commit(), it removes the temporary file
-// and leaves the target alone.
+// Standard output when the path is empty, "-" or /dev/stdout. An existing
+// character device or FIFO is written in place. Otherwise the bytes go to a
+// file without a name in the target's folder (a hidden named temporary
+// where the file system cannot make one, removed on SIGINT, SIGTERM, SIGHUP
+// and SIGPIPE), and Commit() gives it the target's name: it never replaces
+// an existing file unless `force` is set, and then keeps that file's
+// permissions. Destroyed without Commit(), it leaves the target alone.
 class Output {
  public:
   Output(const std::string& path, bool force);
@@ -58,16 +69,28 @@ class Output {
 
   void Write(const void* data, size_t size);
   void Commit();
+  const std::string& Name() const { return name_; }
 
  private:
-  [[noreturn]] void Fail(const std::string& problem);
+  enum class Kind { kStandard, kDirect, kUnnamed, kNamedTemp };
 
-  std::FILE* file_;
+  void OpenTemporary();
+  void Flush();
+  void WriteAll(const char* p, size_t size);
+  void LinkUnnamed();
+  void ReplaceWithUnnamed();
+  void PlaceNamedTemp();
+  [[noreturn]] void Fail(const std::string& problem, int error);
+
+  Kind kind_ = Kind::kStandard;
+  int fd_ = 1;
   bool force_;
-  bool direct_ = false;  // an existing device or pipe, written in place
-  std::string target_;
-  std::string temp_;
   bool committed_ = false;
+  std::string target_;  // the path as given
+  std::string name_;    // for messages
+  std::string folder_;  // the target's folder
+  std::string temp_;    // the named temporary, if any
+  std::vector<char> pending_;
 };
 
 }  // namespace kelp::cli

@@ -2,15 +2,23 @@
 // only allocations, made here once.
 #include <kelp/lz77.h>
 
+#include <new>
+
 #include "triple_tables.h"
 
-CCompressLZ77::CCompressLZ77() : pNodePool(new PairNode[65536]) {
-  try {
-    pTripleTables = new uint16_t[kTripleTablesSize];
-  } catch (...) {
+CCompressLZ77::CCompressLZ77(std::nothrow_t) noexcept
+    : pNodePool(new (std::nothrow) PairNode[65536]),
+      pTripleTables(new (std::nothrow) uint16_t[kTripleTablesSize]) {
+  if (!Ready()) {  // keep neither block, so a failed object holds nothing
+    delete[] pTripleTables;
     delete[] pNodePool;
-    throw;
+    pTripleTables = nullptr;
+    pNodePool = nullptr;
   }
+}
+
+CCompressLZ77::CCompressLZ77() : CCompressLZ77(std::nothrow) {
+  if (!Ready()) throw std::bad_alloc();
 }
 
 CCompressLZ77::~CCompressLZ77() {

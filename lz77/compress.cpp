@@ -50,6 +50,7 @@ int32_t CCompressLZ77::Compress(const uint8_t* src, int32_t len, uint8_t* dst) {
   if (len > _MAX_WINDOW_SIZE) return -1;
   pWndBase = src;
   ResetIndex();
+  if (len <= 0) return 0;  // before any arithmetic on len (INT32_MIN - 1)
   BuildIndex(len);
 
   BitSink out{dst};

@@ -26,4 +26,4 @@ echo "kelp lz compress: $size bytes -> $(wc -c <"$work/sample.lz")-byte stream (
 "$kelp" lz decompress --length "$size" "$work/sample.lz" -o "$work/sample.lzback"
 cmp -s "$sample" "$work/sample.lzback" && echo "kelp lz decompress --length $size: identical to the sample"
 block=$(head -c 8 "$sample" | od -An -tx1 | tr -d ' \n' | tr 'a-f' 'A-F')
-echo "kelp des encrypt --key 133457799BBCDFF1 $block: $("$kelp" des encrypt --key 133457799BBCDFF1 "$block")"
+echo "KELP_DES_KEY=133457799BBCDFF1 kelp des encrypt $block: $(KELP_DES_KEY=133457799BBCDFF1 "$kelp" des encrypt "$block")"

@@ -18,8 +18,16 @@ for bin in "$build"/fuzz/fuzz_*; do
   seeds="$top/fuzz/corpus/$name"
   mkdir -p "$work" "$seeds"
   log="$build/fuzz-artifacts/$name.log"
+  # The LZ77 inputs reach the whole 65536-byte window and one byte past it
+  # (libFuzzer would stop at 4096); the structured target builds its
+  # windows from seeds of at most 64 bytes.
+  case $name in
+    fuzz_lz77_structured) limits=(-max_len=64) ;;
+    fuzz_lz77_*) limits=(-max_len=65537) ;;
+    *) limits=() ;;
+  esac
   if "$bin" -max_total_time="$seconds" -print_final_stats=1 -timeout=25 -rss_limit_mb=2048 \
-      -artifact_prefix="$build/fuzz-artifacts/$name-" "$work" "$seeds" >"$log" 2>&1; then
+      "${limits[@]}" -artifact_prefix="$build/fuzz-artifacts/$name-" "$work" "$seeds" >"$log" 2>&1; then
     execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
     echo "fuzz: $name passed, ${execs:-?} executions, ${rate:-?} per second"

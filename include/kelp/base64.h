@@ -32,13 +32,22 @@ struct Base64DecodeState {
   uint8_t reserved1[3];  // never read or written
 };
 
+// The most bytes one Base64Encode call takes, 1,564,595,226: whatever the
+// record holds, the characters of such a call fit the int32 result (at
+// worst 4 a group and a CR LF before every 17th group, the first included).
+inline constexpr int32_t Base64EncodeMaxLen = 1564595226;
+
 // Encodes len bytes (len = 0 ends the stream). Returns the characters written
-// to dst, CR LF included. dst must hold 2 * len + 6 characters.
+// to dst, CR LF included. dst must hold 2 * len + 6 characters. A call with
+// len < 0 or len > Base64EncodeMaxLen returns 0 and reads and writes nothing,
+// the record included.
 int32_t Base64Encode(const uint8_t* src, int32_t len, char* dst, Base64EncodeState* state);
 
 // Decodes len characters (len = 0 ends the stream). Returns the bytes written
 // to dst, at most ceil(3 * len / 4); stores this call's error count through
-// errors and adds it to state->nErrorTotal.
+// errors and adds it to state->nErrorTotal. The counts (the call's,
+// nErrorTotal and nPadCount) stop at INT32_MAX rather than wrap. A call with
+// len < 0 returns 0, stores 0 through errors and changes nothing else.
 int32_t Base64Decode(const char* src, int32_t len, uint8_t* dst, Base64DecodeState* state,
                      int32_t* errors);
 

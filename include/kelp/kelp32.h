@@ -18,6 +18,12 @@
 //   6        ZRK_Des_ec      16   (block by value: 2 words, out, schedule) -> out
 //   7        ZRK_Des_dc      16   (block by value: 2 words, out, schedule) -> out
 //
+// ZRK_Compress and ZRK_Decompress work inside the DLL's one codec object and
+// take turns on it: any threads may call them, and the calls run one at a
+// time. The Base64 exports refuse a negative len (result 0, nothing read or
+// written, 0 errors). The DLL fails to load (LoadLibrary returns null) when
+// the codec object's memory cannot be allocated.
+//
 // A DesBlock by value is two stack words: the first holds bytes 0-3 as they
 // lie in memory, the second bytes 4-7 (0x33221100, 0x77665544 is the block
 // 00 11 22 33 44 55 66 77). The DES exports are plain stdcall functions:

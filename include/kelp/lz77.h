@@ -5,15 +5,16 @@
 // absolute window position in CeilLog2(W) bits). It has no header, length or
 // end marker; the caller keeps the uncompressed length.
 //
-// An object serves one operation at a time. Threads that compress or
-// decompress in parallel each construct their own CCompressLZ77 (the DLL's
-// exports share the one object g_Codec, so their calls must not overlap).
+// An object serves one operation at a time and takes no lock. Threads that
+// compress or decompress in parallel each construct their own CCompressLZ77
+// (the DLL's exports share the one object g_Codec and take turns on it).
 // Members are protected so that a derived class may look at the window and
 // the bit cursor after a call.
 #ifndef KELP_LZ77_H
 #define KELP_LZ77_H
 
 #include <cstdint>
+#include <new>
 
 // The largest window: the most input one Compress takes and the most output
 // one Decompress produces.
@@ -49,6 +50,10 @@ class CCompressLZ77 : public CCompress {
   // Allocates the node pool and the search tables; throws std::bad_alloc
   // when it cannot, leaving nothing allocated.
   CCompressLZ77();
+  // The same without exceptions: when either block cannot be had, neither
+  // is kept and Ready() is false. Such an object may only be destroyed.
+  explicit CCompressLZ77(std::nothrow_t) noexcept;
+  bool Ready() const { return pNodePool != nullptr && pTripleTables != nullptr; }
   ~CCompressLZ77() override;
   CCompressLZ77(const CCompressLZ77&) = delete;
   CCompressLZ77& operator=(const CCompressLZ77&) = delete;

@@ -188,5 +188,47 @@ TEST(Base64DecodeFastPath, AgreesWithOneCharacterCalls) {
   }
 }
 
+// Counts that reach INT32_MAX stay there instead of wrapping to negative
+// numbers: records set up a few steps short of the limit, as 2^31 faults
+// would leave them.
+struct CountCase {
+  const char* name;
+  int16_t phase;
+  int32_t padCount, errorTotal;
+  const char* text;  // nullptr: the end-of-stream call
+  int32_t callErrors, padAfter, totalAfter;
+};
+
+TEST(Base64DecodeCounts, SaturateAtInt32Max) {
+  constexpr int32_t kMax = INT32_MAX;
+  const CountCase cases[] = {
+      {"\"=\" up to the limit", 0, kMax - 1, 0, "===", 0, kMax, 0},
+      {"\"=\" at the limit, then data", 0, kMax, 7, "==T", kMax, 0, kMax},
+      {"invalid bytes near the limit", 0, 0, kMax - 2, "!!!!!", 5, 0, kMax},
+      {"the call's count past the limit", 0, kMax - 1, 0, "!!T", kMax, 0, kMax},
+      {"end of stream, phase 0", 0, kMax, 0, nullptr, kMax, kMax, kMax},
+      {"end of stream, phase 1", 1, kMax, 3, nullptr, kMax, kMax, kMax},
+      {"end of stream, phase 2", 2, kMax, 0, nullptr, kMax - 2, kMax, kMax - 2},
+      {"end of stream, total near the limit", 1, 4, kMax - 1, nullptr, 5, 4, kMax},
+      // Records that were not zeroed: a negative count is taken as none.
+      {"negative nPadCount, then data", 0, -5, 0, "T", 0, 0, 0},
+      {"negative nPadCount, then \"=\"", 0, INT32_MIN, 0, "==", 0, 2, 0},
+      {"negative nPadCount at the end", 0, INT32_MIN, 0, nullptr, 0, 0, 0},
+      {"negative nPadCount at the end, phase 1", 1, -1, 0, nullptr, 1, 0, 1},
+      {"negative nErrorTotal", 0, 0, INT32_MIN, "!", 1, 0, 1},
+  };
+  for (const CountCase& c : cases) {
+    Base64DecodeState state{};
+    state.nPhase = c.phase;
+    state.nPadCount = c.padCount;
+    state.nErrorTotal = c.errorTotal;
+    int32_t errors = 0;
+    DecodeCall(c.text, c.text ? std::strlen(c.text) : 0, &state, &errors);
+    EXPECT_EQ(errors, c.callErrors) << c.name;
+    EXPECT_EQ(state.nPadCount, c.padAfter) << c.name;
+    EXPECT_EQ(state.nErrorTotal, c.totalAfter) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace kelp::test

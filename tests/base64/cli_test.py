@@ -47,9 +47,9 @@ def main():
         r = kelp("base64", "decode", data=b"TW!Fu\xffTQ")
         check(r.returncode == 1, "decode of faulty text exits with status 1")
         check(r.stdout == b"ManM", "decode of faulty text still writes what it decoded")
-        check(r.stderr == b"kelp: 4 errors in the Base64 text\n", "error count reported in one line")
+        check(r.stderr == b"kelp: standard input: 4 errors in the Base64 text\n", "error count reported in one line")
         r = kelp("base64", "decode", data=b"TWFu=")
-        check(r.stderr == b"kelp: 1 error in the Base64 text\n" and r.returncode == 1,
+        check(r.stderr == b"kelp: standard input: 1 error in the Base64 text\n" and r.returncode == 1,
               "a single error is reported as such")
 
         # An existing output is refused without --force and left untouched.

@@ -54,7 +54,8 @@ expect_usage_error "block with a space" "not hex" "$kelp" des encrypt --key $key
 expect_usage_error "bad second block prints nothing" "block" \
   "$kelp" des encrypt --key $key 0123456789ABCDEF xyz
 expect_usage_error "missing key" "key" "$kelp" des encrypt 0123456789ABCDEF
-expect_usage_error "no block" "BLOCKHEX" "$kelp" des decrypt --key $key
+expect_out "no block argument: blocks from standard input" 85E813540F0AB405 \
+  sh -c "echo 0123456789ABCDEF | '$kelp' des encrypt --key $key"
 
 if [ -c /dev/full ]; then
   if "$kelp" des encrypt --key $key 0123456789ABCDEF >/dev/full 2>"$err"; then

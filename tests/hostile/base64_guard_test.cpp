@@ -135,4 +135,75 @@ TEST(Base64Guard, EncoderOutputEndsAtItsExactSize) {
   }
 }
 
+// Records with every field set, so that a change to any of them shows.
+Base64EncodeState MarkedEncodeState() {
+  Base64EncodeState s;
+  std::memset(&s, 0x5A, sizeof s);
+  s.nPending = 2;
+  s.nLineLen = 64;
+  return s;
+}
+Base64DecodeState MarkedDecodeState() {
+  Base64DecodeState s;
+  std::memset(&s, 0x5A, sizeof s);
+  s.nPhase = 3;
+  s.nPadCount = 2;
+  s.nErrorTotal = 9;
+  return s;
+}
+
+// Lengths the codec refuses: src and dst are inaccessible pages, so any
+// read or write faults; the result is 0 and the record is left as it was.
+const int32_t kNegativeLengths[] = {-1, -2, -3, -4, -5, -68, -65536, INT32_MIN + 1, INT32_MIN};
+
+TEST(Base64Guard, NegativeLengthTouchesNothing) {
+  GuardedBuffer src(0), dst(0);
+  for (int32_t len : kNegativeLengths) {
+    Base64EncodeState enc = MarkedEncodeState();
+    EXPECT_EQ(Base64Encode(src.data(), len, dst.chars(), &enc), 0) << len;
+    Base64EncodeState encBefore = MarkedEncodeState();
+    EXPECT_EQ(std::memcmp(&enc, &encBefore, sizeof enc), 0) << len;
+
+    Base64DecodeState dec = MarkedDecodeState();
+    int32_t errors = -1;
+    EXPECT_EQ(Base64Decode(src.chars(), len, dst.data(), &dec, &errors), 0) << len;
+    EXPECT_EQ(errors, 0) << len;
+    Base64DecodeState decBefore = MarkedDecodeState();
+    EXPECT_EQ(std::memcmp(&dec, &decBefore, sizeof dec), 0) << len;
+  }
+}
+
+// The most characters one call can write for len bytes, whatever the
+// record holds: two pending bytes join the first group, and a line break
+// stands before the first group and every 17th after it.
+uint64_t WorstCaseChars(uint64_t len) {
+  const uint64_t groups = (len + 2) / 3;
+  return 4 * groups + 2 * ((groups + 16) / 17);
+}
+
+TEST(Base64Guard, EncoderLengthLimitKeepsTheResultInRange) {
+  constexpr uint64_t kMax = Base64EncodeMaxLen;
+  EXPECT_LE(WorstCaseChars(kMax), uint64_t{INT32_MAX});
+  EXPECT_GT(WorstCaseChars(kMax + 1), uint64_t{INT32_MAX});
+  // From a zeroed record the first length whose text overflows int32 lies
+  // a few bytes past the limit.
+  const auto zeroedChars = [](uint64_t len) {
+    const uint64_t groups = len / 3;
+    return 4 * groups + 2 * ((groups - 1) / 17);
+  };
+  EXPECT_LE(zeroedChars(kMax), uint64_t{INT32_MAX});
+  EXPECT_GT(zeroedChars(1564595232), uint64_t{INT32_MAX});
+}
+
+TEST(Base64Guard, EncoderRefusesLengthsPastTheLimit) {
+  // Nothing may be read or written: src and dst are inaccessible pages.
+  GuardedBuffer src(0), dst(0);
+  for (int32_t len : {Base64EncodeMaxLen + 1, 1564595232, INT32_MAX}) {
+    Base64EncodeState state = MarkedEncodeState();
+    EXPECT_EQ(Base64Encode(src.data(), len, dst.chars(), &state), 0) << len;
+    Base64EncodeState before = MarkedEncodeState();
+    EXPECT_EQ(std::memcmp(&state, &before, sizeof state), 0) << len;
+  }
+}
+
 }  // namespace

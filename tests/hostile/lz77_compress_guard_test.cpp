@@ -61,6 +61,9 @@ TEST(Lz77CompressGuard, RefusedInputTouchesNothing) {
   EXPECT_EQ(codec.Compress(src.data(), 65537, dst.data()), -1);
   EXPECT_EQ(codec.Compress(src.data(), 0, dst.data()), 0);
   EXPECT_EQ(codec.Compress(src.data(), -5, dst.data()), 0);
+  for (int32_t len : {-1, -2, -3, -65536, -65537, INT32_MIN + 2, INT32_MIN + 1, INT32_MIN}) {
+    EXPECT_EQ(codec.Compress(src.data(), len, dst.data()), 0) << len;
+  }
 }
 
 }  // namespace

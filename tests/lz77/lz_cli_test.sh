@@ -38,7 +38,9 @@ expect 2 "names a missing input" "$kelp" lz decompress --length 12 "$dir/none.lz
 check 'grep -q none.lz "$dir/stderr"' "with its name"
 head -c 80000 /dev/zero >"$dir/long.lz"
 expect 5 "rejects an input longer than any stream" "$kelp" lz decompress --length 10 "$dir/long.lz"
-expect 0 "length 0 gives nothing" "$kelp" lz decompress --length 0 "$dir/abc.lz"
+: >"$dir/empty.lz"
+expect 0 "length 0 of an empty stream gives nothing" "$kelp" lz decompress --length 0 "$dir/empty.lz"
 check '[ ! -s "$dir/stdout" ]' "and writes no byte"
+expect 3 "length 0 of a stream with tokens disagrees" "$kelp" lz decompress --length 0 "$dir/abc.lz"
 
 exit $fail

@@ -65,5 +65,6 @@ void RunBase64HostChecks(Host& host);
 void RunLz77HostChecks(Host& host);
 void RunDesHostChecks(Host& host);
 void RunHostileHostChecks(Host& host);
+void RunThreadHostChecks(Host& host);
 
 #endif  // KELP_TESTS_WIN_HOST_H

@@ -203,9 +203,63 @@ void CheckCorruptStreams(Host& host) {
              "stays inside its buffers with the documented results");
 }
 
+// Lengths that are refused: src and dst are inaccessible pages, so any
+// access ends the host; the result is 0 and the record keeps every byte.
+void CheckRefusedLengths(Host& host) {
+  const void* encode = host.Export("ZRK_Encode64", 2);
+  const void* decode = host.Export("ZRK_Decode64", 1);
+  const void* compress = host.Export("ZRK_Compress", 3);
+  if (encode == nullptr || decode == nullptr || compress == nullptr) return;
+  GuardedBlock src(0), dst(0);
+  if (!host.Check(src.Ok() && dst.Ok(), "guard pages", "can be set up")) return;
+
+  const int32_t negative[] = {-1, -4, -65536, INT32_MIN + 1, INT32_MIN};
+  bool encodeOk = true, decodeOk = true, compressOk = true;
+  for (int32_t len : negative) {
+    Base64EncodeState enc, encBefore;
+    std::memset(&encBefore, 0x5A, sizeof encBefore);
+    encBefore.nPending = 2;
+    encBefore.nLineLen = 64;
+    uint32_t r = host.Call("ZRK_Encode64 (negative length)", encode, 12, Word(&enc),
+                           {Word(src.Data()), static_cast<uint32_t>(len), Word(dst.Data())},
+                           [&] { enc = encBefore; });
+    encodeOk &= r == 0 && std::memcmp(&enc, &encBefore, sizeof enc) == 0;
+
+    Base64DecodeState dec, decBefore;
+    std::memset(&decBefore, 0x5A, sizeof decBefore);
+    decBefore.nPhase = 3;
+    decBefore.nPadCount = 2;
+    decBefore.nErrorTotal = 9;
+    int32_t errors = -1;
+    r = host.Call("ZRK_Decode64 (negative length)", decode, kDecodeStackBytes, Word(&dec),
+                  {Word(src.Data()), static_cast<uint32_t>(len), Word(dst.Data()), Word(&errors)},
+                  [&] {
+                    dec = decBefore;
+                    errors = -1;
+                  });
+    decodeOk &= r == 0 && errors == 0 && std::memcmp(&dec, &decBefore, sizeof dec) == 0;
+
+    r = host.Call("ZRK_Compress (negative length)", compress, 12, 0,
+                  {Word(src.Data()), static_cast<uint32_t>(len), Word(dst.Data())});
+    compressOk &= r == 0;
+  }
+  host.Check(encodeOk, "ZRK_Encode64 with a negative length", "returns 0 and touches nothing");
+  host.Check(decodeOk, "ZRK_Decode64 with a negative length",
+             "returns 0, reports 0 errors and touches nothing else");
+  host.Check(compressOk, "ZRK_Compress with a negative length, INT32_MIN included",
+             "returns 0 and touches nothing");
+
+  Base64EncodeState enc{};
+  uint32_t r = host.Call("ZRK_Encode64 (length past its limit)", encode, 12, Word(&enc),
+                         {Word(src.Data()), static_cast<uint32_t>(Base64EncodeMaxLen + 1),
+                          Word(dst.Data())});
+  host.Check(r == 0, "ZRK_Encode64 with a length past Base64EncodeMaxLen", "returns 0");
+}
+
 }  // namespace
 
 void RunHostileHostChecks(Host& host) {
   CheckHostileBase64(host);
   CheckCorruptStreams(host);
+  CheckRefusedLengths(host);
 }

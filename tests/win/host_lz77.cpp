@@ -198,7 +198,9 @@ uint64_t PrivateAddressSpace() {
 
 // A copy of the DLL under another name is a module of its own: loading it
 // builds its g_Codec (the 384 KiB node pool), unloading it destroys it.
-// Each round must work, and many rounds must not keep a pool each.
+// Each round must work, and a thousand rounds must leave nothing behind:
+// neither a pool nor the C++ runtime's memory for exceptions (18 KiB a
+// load), which a plug-in host that loads and unloads would pile up.
 void CheckReloads(Host& host) {
   char path[MAX_PATH];
   DWORD n = GetModuleFileNameA(host.Dll(), path, MAX_PATH);
@@ -210,7 +212,7 @@ void CheckReloads(Host& host) {
   const std::vector<uint8_t> stream = Hex("30 98 8C 78 72 00");
   bool allLoaded = true, allWorked = true, allUnloaded = true;
   uint64_t before = 0;
-  constexpr int kRounds = 40;
+  constexpr int kRounds = 1004;
   for (int round = 0; round < kRounds; ++round) {
     if (round == 4) before = PrivateAddressSpace();  // after the heap has settled
     HMODULE m = LoadLibraryA(copy.c_str());
@@ -227,10 +229,24 @@ void CheckReloads(Host& host) {
   host.Check(allLoaded, "kelp32.dll loaded again", "loads every time");
   host.Check(allWorked, "kelp32.dll loaded again", "decompresses on every load");
   host.Check(allUnloaded, "kelp32.dll loaded again", "unloads every time");
-  // 36 leaked pools would be 13.5 MiB.
-  host.Check(after < before + (4u << 20), "kelp32.dll loaded again",
-             "frees its node pool at every unload");
+  // 1000 leaks of 18 KiB would be 17.6 MiB, of one pool 375 MiB.
+  host.Check(after < before + (256u << 10), "kelp32.dll loaded and unloaded 1000 times",
+             "frees all it allocated at every unload");
   DeleteFileA(copy.c_str());
+}
+
+// kelp32_nomem.dll cannot allocate its node pool: LoadLibrary must fail
+// with the entry routine's refusal, and the host carry on.
+void CheckFailedLoad(Host& host) {
+  for (int round = 0; round < 3; ++round) {
+    SetLastError(0);
+    HMODULE m = LoadLibraryA("kelp32_nomem.dll");
+    const DWORD error = GetLastError();
+    if (m != nullptr) FreeLibrary(m);
+    host.Check(m == nullptr && error == ERROR_DLL_INIT_FAILED,
+               "kelp32.dll without memory for its node pool",
+               "fails to load, and the host lives on");
+  }
 }
 
 }  // namespace
@@ -242,4 +258,5 @@ void RunLz77HostChecks(Host& host) {
   CheckStreams(host, decompress);
   if (compress != nullptr) CheckCompress(host, compress, decompress);
   CheckReloads(host);
+  CheckFailedLoad(host);
 }

@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
   RunLz77HostChecks(host);
   RunDesHostChecks(host);
   RunHostileHostChecks(host);
+  RunThreadHostChecks(host);
 
   host.Check(FreeLibrary(dll) != 0, "kelp32.dll", "unloads");
   std::printf("%d passed, %d failed\n", host.Passed(), host.Failed());
