@@ -68,7 +68,7 @@ class Lz77Session {
     return out.Finish(static_cast<size_t>(size));
   }
 
-  py::bytes Decompress(ByteView stream, const py::int_& length) {
+  py::bytes Decompress(ByteView stream, const py::int_& length, bool allowTrailing) {
     const int32_t len = CheckedLength(length);
     NewBytes out(static_cast<size_t>(len));
     const auto need = static_cast<size_t>(Lz77MaxStreamRead(len));
@@ -97,15 +97,24 @@ class Lz77Session {
       produced = codec_->BytesProduced();
       read = codec_->BytesRead();
     }
+    // The order of the kelp tool's checks, so both name the same fault.
+    const auto used = static_cast<size_t>(read);
+    if (used > stream.size) {
+      throw CorruptStreamError("the stream ends after " + std::to_string(stream.size) +
+                               " bytes, before the " + std::to_string(len) +
+                               " bytes of data are described: the length is too long or the "
+                               "stream is cut short");
+    }
     if (ok == 0) {
       throw CorruptStreamError("corrupt stream: a match token breaks the stream's limits after " +
                                std::to_string(produced) + " of " + std::to_string(len) +
                                " bytes");
     }
-    if (len > 0 && static_cast<size_t>(read) > stream.size) {
-      throw CorruptStreamError("corrupt stream: it ends after " + std::to_string(stream.size) +
-                               " bytes, before the " + std::to_string(len) +
-                               " bytes of data are described");
+    if (used < stream.size && !allowTrailing) {
+      throw CorruptStreamError("the stream holds " + std::to_string(stream.size - used) +
+                               " bytes after the tokens of " + std::to_string(len) +
+                               " bytes of data: the length is too short, or the stream is "
+                               "padded (allow_trailing=True accepts that)");
     }
     return out.Finish(static_cast<size_t>(len));
   }
@@ -130,10 +139,11 @@ constexpr const char* kCompressDoc =
     "keep len(data) to decompress it. ValueError for data over 65536 bytes.";
 
 constexpr const char* kDecompressDoc =
-    "The `length` bytes (0..65536) that `stream` describes. Bytes after the end of the\n"
-    "data are ignored. kelp.CorruptStream when a match token breaks the stream's\n"
-    "limits or the stream ends before the data does; ValueError for a length outside\n"
-    "0..65536.";
+    "The `length` bytes (0..65536) that `stream` describes. kelp.CorruptStream when a\n"
+    "match token breaks the stream's limits, or when the stream and the length disagree:\n"
+    "the stream ends before the data does, or whole bytes follow the tokens that the\n"
+    "data needs (allow_trailing=True accepts those, for stores that pad their streams).\n"
+    "ValueError for a length outside 0..65536.";
 
 }  // namespace
 
@@ -150,10 +160,11 @@ void BindLz77(py::module_& m) {
       kCompressDoc);
   m.def(
       "decompress",
-      [](ByteView stream, const py::int_& length) {
-        return ThreadSession().Decompress(stream, length);
+      [](ByteView stream, const py::int_& length, bool allowTrailing) {
+        return ThreadSession().Decompress(stream, length, allowTrailing);
       },
-      py::arg("stream"), py::arg("length"), kDecompressDoc);
+      py::arg("stream"), py::arg("length"), py::kw_only(), py::arg("allow_trailing") = false,
+      kDecompressDoc);
 
   py::class_<Lz77Session>(m, "Codec",
                           "A codec object for repeated calls: its tables (about 1.2 MB) are\n"
@@ -162,7 +173,7 @@ void BindLz77(py::module_& m) {
       .def(py::init<>())
       .def("compress", &Lz77Session::Compress, py::arg("data"), kCompressDoc)
       .def("decompress", &Lz77Session::Decompress, py::arg("stream"), py::arg("length"),
-           kDecompressDoc);
+           py::kw_only(), py::arg("allow_trailing") = false, kDecompressDoc);
 }
 
 }  // namespace kelp::python

@@ -47,12 +47,22 @@ def test_doubling_matches_and_the_full_window():
     ("30 98 8C 78 72 3F", 12, b"abcabcabcabc"),  # the last byte's low bits are not read
     ("30 F8 80", 11, b"a" * 11),                 # a match overlapping its own output
     ("30 98 BA 00", 9, b"ababababa"),
-    ("30 98 80", 1, b"a"),                       # the second token is never read
     ("", 0, b""),
-    ("FF", 0, b""),
 ])
 def test_decompress_worked_examples(stream, length, data):
     assert lz77.decompress(bytes.fromhex(stream), length) == data
+
+
+@pytest.mark.parametrize("stream,length,data,after", [
+    ("30 98 80", 1, b"a", 1),                    # the second token is never read
+    ("FF", 0, b"", 1),
+    ("30 98 8C 78 72 00 00 00", 12, b"abcabcabcabc", 2),
+    ("30 98 8C 78 72 00", 6, b"abcabc", 1),      # a length too short
+])
+def test_bytes_after_the_tokens(stream, length, data, after):
+    with pytest.raises(kelp.CorruptStream, match=f"holds {after} bytes after the tokens"):
+        lz77.decompress(bytes.fromhex(stream), length)
+    assert lz77.decompress(bytes.fromhex(stream), length, allow_trailing=True) == data
 
 
 @pytest.mark.parametrize("length", [-1, 65537, 2**31, 2**70, -2**70])
@@ -109,7 +119,7 @@ def test_stream_longer_than_needed_and_exact_agree():
             continue
         tail = bytes(rng.getrandbits(8) for _ in range(80000))
         assert lz77.decompress(stream, len(data)) == data
-        assert lz77.decompress(stream + tail, len(data)) == data
+        assert lz77.decompress(stream + tail, len(data), allow_trailing=True) == data
 
 
 def test_cut_streams_read_only_zeros_past_their_end():
@@ -162,15 +172,16 @@ def test_streams_match_the_tool(kelp_tool):
         assert run.returncode == 0, run.stderr
         assert run.stdout == ours, i
         # and the tool reads what we read, and refuses what we refuse
-        cut = ours[:-1]
-        for stream in (ours, cut):
-            back = subprocess.run([kelp_tool, "lz", "decompress", "--length", str(len(data))],
-                                  input=stream, capture_output=True)
-            try:
-                outcome = (0, lz77.decompress(stream, len(data)))
-            except kelp.CorruptStream:
-                outcome = (3, b"")
-            assert (back.returncode, back.stdout) == outcome
+        for stream in (ours, ours[:-1], ours + b"\0"):
+            for trailing in (False, True):
+                back = subprocess.run([kelp_tool, "lz", "decompress", "--length", str(len(data))]
+                                      + ["--allow-trailing"] * trailing,
+                                      input=stream, capture_output=True)
+                try:
+                    outcome = (0, lz77.decompress(stream, len(data), allow_trailing=trailing))
+                except kelp.CorruptStream:
+                    outcome = (3, b"")
+                assert (back.returncode, back.stdout) == outcome, back.stderr
 
 
 def test_threads_compress_as_one_thread_does():

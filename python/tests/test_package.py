@@ -33,14 +33,20 @@ def stub_signatures(path):
     the names of its constants."""
     tree = ast.parse(path.read_text())
     out = {}
+
+    def params(fn):
+        names = [a.arg for a in fn.args.args]
+        if fn.args.kwonlyargs:
+            names += ["*"] + [a.arg for a in fn.args.kwonlyargs]
+        return names
     for node in tree.body:
         if isinstance(node, ast.FunctionDef):
-            out[node.name] = [a.arg for a in node.args.args]
+            out[node.name] = params(node)
         elif isinstance(node, ast.ClassDef):
             out[node.name] = None
             for item in node.body:
                 if isinstance(item, ast.FunctionDef) and item.name != "__init__":
-                    out[f"{node.name}.{item.name}"] = [a.arg for a in item.args.args]
+                    out[f"{node.name}.{item.name}"] = params(item)
         elif isinstance(node, ast.AnnAssign):
             out[node.target.id] = None
     return out
@@ -53,7 +59,7 @@ def runtime_signatures(module):
     def params(fn):
         first = fn.__doc__.splitlines()[0]
         inner = first[first.index("(") + 1:first.rindex(")")]
-        return [p.split(":")[0].strip() for p in inner.split(",") if p.strip()]
+        return [p.split(":")[0].split("=")[0].strip() for p in inner.split(",") if p.strip()]
 
     for name in module.__all__:
         obj = getattr(module, name)
