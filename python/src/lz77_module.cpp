@@ -31,6 +31,8 @@ class StreamDecoder : public CCompressLZ77 {
 constexpr size_t kCompressWithoutGil = 256;
 constexpr size_t kDecompressWithoutGil = 4096;
 
+std::string Bytes(size_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+
 int32_t CheckedLength(const py::int_& value) {
   int overflow = 0;
   const long long v = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
@@ -100,20 +102,19 @@ class Lz77Session {
     // The order of the kelp tool's checks, so both name the same fault.
     const auto used = static_cast<size_t>(read);
     if (used > stream.size) {
-      throw CorruptStreamError("the stream ends after " + std::to_string(stream.size) +
-                               " bytes, before the " + std::to_string(len) +
-                               " bytes of data are described: the length is too long or the "
-                               "stream is cut short");
+      throw CorruptStreamError("the stream ends after " + Bytes(stream.size) +
+                               ", before it describes the " + Bytes(static_cast<size_t>(len)) +
+                               " of data: the length is too long or the stream is cut short");
     }
     if (ok == 0) {
       throw CorruptStreamError("corrupt stream: a match token breaks the stream's limits after " +
-                               std::to_string(produced) + " of " + std::to_string(len) +
-                               " bytes");
+                               std::to_string(produced) + " of " +
+                               Bytes(static_cast<size_t>(len)));
     }
     if (used < stream.size && !allowTrailing) {
-      throw CorruptStreamError("the stream holds " + std::to_string(stream.size - used) +
-                               " bytes after the tokens of " + std::to_string(len) +
-                               " bytes of data: the length is too short, or the stream is "
+      throw CorruptStreamError("the stream holds " + Bytes(stream.size - used) +
+                               " after the tokens of " + Bytes(static_cast<size_t>(len)) +
+                               " of data: the length is too short, or the stream is "
                                "padded (allow_trailing=True accepts that)");
     }
     return out.Finish(static_cast<size_t>(len));

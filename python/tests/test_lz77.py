@@ -60,7 +60,7 @@ def test_decompress_worked_examples(stream, length, data):
     ("30 98 8C 78 72 00", 6, b"abcabc", 1),      # a length too short
 ])
 def test_bytes_after_the_tokens(stream, length, data, after):
-    with pytest.raises(kelp.CorruptStream, match=f"holds {after} bytes after the tokens"):
+    with pytest.raises(kelp.CorruptStream, match=f"holds {after} bytes? after the tokens"):
         lz77.decompress(bytes.fromhex(stream), length)
     assert lz77.decompress(bytes.fromhex(stream), length, allow_trailing=True) == data
 
@@ -105,7 +105,7 @@ def test_match_breaking_a_limit_raises(stream, length, produced):
 @pytest.mark.parametrize("cut", [1, 3, 5])
 def test_stream_cut_short_raises(cut):
     stream = bytes.fromhex("30 98 8C 78 72 00")
-    with pytest.raises(kelp.CorruptStream, match=f"ends after {cut} bytes"):
+    with pytest.raises(kelp.CorruptStream, match=f"ends after {cut} bytes?,"):
         lz77.decompress(stream[:cut], 12)
 
 
