@@ -138,6 +138,15 @@ def test_cut_streams_read_only_zeros_past_their_end():
             assert str(reused.value) == str(fresh.value)
 
 
+def test_empty_data_after_a_long_stream():
+    # A length of 0 reads nothing: what an earlier call read must not count.
+    codec = lz77.Codec()
+    assert codec.decompress(bytes.fromhex("30 FF FF BF FF 00"), 65536) == b"a" * 65536
+    assert codec.decompress(b"", 0) == b""
+    with pytest.raises(kelp.CorruptStream, match="holds 1 byte after the tokens of 0 bytes"):
+        codec.decompress(b"\0", 0)
+
+
 def test_any_buffer():
     data = b"abcabcabcabc"
     stream = bytes.fromhex("30 98 8C 78 72 00")
