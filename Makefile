@@ -83,9 +83,10 @@ fuzz-long: fuzz-build
 
 test: test-native test-win32 test-asan test-tsan fuzz-smoke
 
-# The native benchmarks, then the DLL's lock cost under Wine.
+# The native benchmarks and the Base64 bench host under Wine, then the
+# DLL's lock cost under Wine.
 bench: native win32
-	@bash scripts/bench.sh $(NATIVE)
+	@bash scripts/bench.sh $(NATIVE) $(WIN32)
 	@cd $(WIN32)/bin && WINEPREFIX=$(CURDIR)/$(WIN32)/wineprefix \
 	  bash $(CURDIR)/scripts/wine-run.sh kelp_lock_bench.exe kelp32.dll
 

@@ -15,6 +15,7 @@
 
 #include <kelp/base64.h>
 #include "base64_char_class.h"
+#include "base64_kernels.h"
 
 namespace kelp::base64 {
 namespace {
@@ -74,6 +75,9 @@ inline void Put6(uint8_t* out, uint32_t x, uint32_t y) {
 // What the third character's step leaves in chBits: its low two bits, high.
 inline uint32_t BitsAfter(uint32_t group) { return (group >> 16) & 0xC0; }
 
+// The same from the group's third character itself.
+inline uint32_t ThirdCharBits(uint8_t c) { return (static_cast<uint32_t>(Base64CharClass[c]) & 0x03) << 6; }
+
 // Errors of an end-of-stream call, by the phase the stream stopped in
 // (pad is at most INT32_MAX, so none of these wraps).
 uint32_t EndOfStreamErrors(int32_t phase, uint32_t pad) {
@@ -115,8 +119,31 @@ int32_t Base64Decode(const char* src, int32_t len, uint8_t* dst, Base64DecodeSta
   } else {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(src);
     const uint8_t* const end = p + len;
+    // A copy: stores through `out` may alias anything a reference points to.
+    const Base64Kernels kernels = ActiveBase64Kernels();
     for (;;) {
       if (phase == 0 && pad == 0) {
+        // The vector loops: whole lines of our text, then clean runs. Each
+        // leaves chBits as its last group's third character does.
+        auto vectorRuns = [&] {
+          if (kernels.decodeLines != nullptr && end - p >= static_cast<ptrdiff_t>(kLineChars)) {
+            size_t lines = kernels.decodeLines(p, static_cast<size_t>(end - p), out);
+            if (lines != 0) {
+              p += kLineChars * lines;
+              out += kLineBytes * lines;
+              bits = ThirdCharBits(p[-4]);
+            }
+          }
+          if (kernels.decodeBlocks != nullptr && end - p >= 16) {
+            size_t n = kernels.decodeBlocks(p, static_cast<size_t>(end - p), out);
+            if (n != 0) {
+              p += n;
+              out += n / 4 * 3;
+              bits = ThirdCharBits(p[-2]);
+            }
+          }
+        };
+        vectorRuns();
         // Two groups a step while eight characters are left. When the
         // second group holds a non-data character, the first is still
         // taken; whitespace between groups (a line break) is skipped here,
@@ -140,6 +167,7 @@ int32_t Base64Decode(const char* src, int32_t len, uint8_t* dst, Base64DecodeSta
           const uint8_t* from = p;
           while (p != end && Base64CharClass[*p] == CharClassWhitespace) ++p;
           if (p == from) break;
+          vectorRuns();
         }
         while (end - p >= 4) {
           uint32_t x = Group(p);

@@ -2,7 +2,10 @@
 // the line already holds exactly 68 characters.
 //
 // Whole runs of groups between line breaks are written with a table of
-// character pairs indexed by 12 bits, two lookups per group. The line-break
+// character pairs indexed by 12 bits, two lookups per group, each pair
+// stored as it is looked up. When the active path has vector loops, whole
+// lines behind a break, and runs of four or eight groups, go to them. The
+// line-break
 // test is kept exact for any nLineLen the record holds: a break falls before
 // the group at which nLineLen, counting up by 4 in its 16-bit field, equals
 // 68; a value that never gets there (one not a multiple of 4) never breaks.
@@ -12,6 +15,7 @@
 
 #include <kelp/base64.h>
 #include "base64_alphabet.h"
+#include "base64_kernels.h"
 
 namespace kelp::base64 {
 namespace {
@@ -36,30 +40,24 @@ inline uint64_t LoadBigEndian(const uint8_t* src) {
   return v;
 }
 
-// The 8 characters of two 24-bit groups.
-inline uint64_t TwoGroupChars(uint32_t g0, uint32_t g1) {
-  return kPairs[g0 >> 12] | (uint64_t{kPairs[g0 & 0xFFF]} << 16) | (uint64_t{kPairs[g1 >> 12]} << 32) |
-         (uint64_t{kPairs[g1 & 0xFFF]} << 48);
-}
-
-// Eight characters, the low byte first.
-inline void Put8(char* out, uint64_t c) {
+// The four characters of a 24-bit group: two pairs stored as they are
+// looked up, with no shifting them together.
+inline void PutPairs(char* out, uint32_t g) {
   if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(out, &c, 8);
+    std::memcpy(out, &kPairs[g >> 12], 2);
+    std::memcpy(out + 2, &kPairs[g & 0xFFF], 2);
   } else {
-    for (int i = 0; i < 8; ++i) out[i] = static_cast<char>(c >> (8 * i));
+    uint16_t a = kPairs[g >> 12], b = kPairs[g & 0xFFF];
+    out[0] = static_cast<char>(a);
+    out[1] = static_cast<char>(a >> 8);
+    out[2] = static_cast<char>(b);
+    out[3] = static_cast<char>(b >> 8);
   }
 }
 
 // One group: 3 bytes -> 4 characters.
 inline char* PutGroup(char* out, const uint8_t* src) {
-  uint32_t g = static_cast<uint32_t>(LoadBigEndian<3>(src));
-  uint32_t c = kPairs[g >> 12] | (uint32_t{kPairs[g & 0xFFF]} << 16);
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(out, &c, 4);
-  } else {
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>(c >> (8 * i));
-  }
+  PutPairs(out, static_cast<uint32_t>(LoadBigEndian<3>(src)));
   return out + 4;
 }
 
@@ -73,12 +71,15 @@ inline char* PutGroups(char* out, const uint8_t* src, uint32_t n) {
     uint32_t g1 = static_cast<uint32_t>(hi >> 16) & 0xFFFFFF;
     uint32_t g2 = (static_cast<uint32_t>(hi & 0xFFFF) << 8) | (lo >> 24);
     uint32_t g3 = lo & 0xFFFFFF;
-    Put8(out, TwoGroupChars(g0, g1));
-    Put8(out + 8, TwoGroupChars(g2, g3));
+    PutPairs(out, g0);
+    PutPairs(out + 4, g1);
+    PutPairs(out + 8, g2);
+    PutPairs(out + 12, g3);
   }
   if (n >= 2) {
     uint64_t v = LoadBigEndian<6>(src);
-    Put8(out, TwoGroupChars(static_cast<uint32_t>(v >> 24), static_cast<uint32_t>(v) & 0xFFFFFF));
+    PutPairs(out, static_cast<uint32_t>(v >> 24));
+    PutPairs(out + 4, static_cast<uint32_t>(v) & 0xFFFFFF);
     n -= 2;
     src += 6;
     out += 8;
@@ -92,7 +93,8 @@ constexpr uint32_t kNever = UINT32_MAX;
 // The output line as the record describes it.
 class LineWriter {
  public:
-  LineWriter(char* out, int16_t lineLen) : out_(out), line_(static_cast<uint16_t>(lineLen)) {
+  LineWriter(char* out, int16_t lineLen, const Base64Kernels& kernels)
+      : out_(out), line_(static_cast<uint16_t>(lineLen)), kernels_(kernels) {
     uint16_t distance = static_cast<uint16_t>(kLineWidth - line_);
     room_ = (distance % 4 == 0) ? distance / 4u : kNever;
   }
@@ -100,6 +102,16 @@ class LineWriter {
   // Writes n groups from src, each preceded by CR LF when its line is full.
   void Groups(const uint8_t* src, uint32_t n) {
     while (n != 0) {
+      if (room_ == 0 && n >= kGroupsPerLine && kernels_.encodeLines != nullptr) {
+        // Whole lines, each behind its line break; the line is full again
+        // after them.
+        size_t lines = n / kGroupsPerLine;
+        kernels_.encodeLines(src, lines, out_);
+        src += kLineBytes * lines;
+        out_ += kLineChars * lines;
+        n -= static_cast<uint32_t>(kGroupsPerLine * lines);
+        continue;
+      }
       if (room_ == 0) {
         out_[0] = '\r';
         out_[1] = '\n';
@@ -108,7 +120,9 @@ class LineWriter {
         room_ = kGroupsPerLine;
       }
       uint32_t run = n < room_ ? n : room_;
-      out_ = PutGroups(out_, src, run);
+      uint32_t vector = 0;
+      if (kernels_.encodeBlocks != nullptr && run >= 4) vector = static_cast<uint32_t>(kernels_.encodeBlocks(src, 3 * size_t{n}, run, out_));
+      out_ = PutGroups(out_ + 4 * vector, src + 3 * vector, run - vector);
       src += 3 * run;
       n -= run;
       if (room_ != kNever) room_ -= run;
@@ -123,6 +137,7 @@ class LineWriter {
   char* out_;
   uint16_t line_;  // nLineLen, with the wrap of its 16-bit field
   uint32_t room_;  // groups before nLineLen equals 68, or kNever
+  const Base64Kernels kernels_;  // the active path's loops (a copy: stores through out_ may alias)
 };
 
 }  // namespace
@@ -138,7 +153,7 @@ int32_t Base64Encode(const uint8_t* src, int32_t len, char* dst, Base64EncodeSta
   int32_t pending = state->nPending;
   if (pending < 0) pending = 0;
   if (pending > 2) pending = 2;
-  LineWriter line(dst, state->nLineLen);
+  LineWriter line(dst, state->nLineLen, ActiveBase64Kernels());
 
   if (len == 0) {
     if (pending == 0) return 0;

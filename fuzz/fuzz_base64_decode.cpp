@@ -1,6 +1,7 @@
 // The Base64 decoder on arbitrary text split at arbitrary points: the pieces,
 // and one character a call, give the same bytes, error total and final
-// record as one call, and no call
+// record as one call; every vector path gives, call by call, the bytes, the
+// error count and the record of the portable path; and no call
 // writes past its bound of ceil(3 * len / 4) bytes (each call gets a heap
 // buffer of exactly that size, so AddressSanitizer sees any overrun).
 #include <cstddef>
@@ -10,12 +11,14 @@
 #include <vector>
 
 #include <kelp/base64.h>
+#include "base64/base64_path.h"
 #include "fuzz/split_input.h"
 
 namespace {
 
 struct Decoded {
   std::vector<uint8_t> bytes;
+  std::vector<uint8_t> calls;  // per call: its result, errors and record
   int32_t errorTotal = 0;
   int32_t errorSum = 0;
   Base64DecodeState end{};  // the record after the end-of-stream call
@@ -29,6 +32,11 @@ void DecodePiece(Base64DecodeState& state, const char* text, size_t len, Decoded
   if (n < 0 || static_cast<size_t>(n) > bound || errors < 0) std::abort();
   out.bytes.insert(out.bytes.end(), dst, dst + n);
   out.errorSum += errors;
+  const auto* record = reinterpret_cast<const uint8_t*>(&state);
+  out.calls.insert(out.calls.end(), reinterpret_cast<const uint8_t*>(&n), reinterpret_cast<const uint8_t*>(&n + 1));
+  out.calls.insert(out.calls.end(), reinterpret_cast<const uint8_t*>(&errors),
+                   reinterpret_cast<const uint8_t*>(&errors + 1));
+  out.calls.insert(out.calls.end(), record, record + sizeof state);
   std::free(dst);
 }
 
@@ -73,5 +81,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (d->errorSum != d->errorTotal) std::abort();
   }
   if (whole.errorSum != whole.errorTotal) std::abort();
+
+  using kelp::base64::Base64Path;
+  kelp::base64::Base64ForcePath(Base64Path::kPortable);
+  Decoded portable = DecodeInPieces(text, len, cuts, ncuts);
+  for (int p = 1; p < kelp::base64::kBase64PathCount; ++p) {
+    if (!kelp::base64::Base64ForcePath(static_cast<Base64Path>(p))) continue;
+    Decoded vector = DecodeInPieces(text, len, cuts, ncuts);
+    if (vector.bytes != portable.bytes || vector.calls != portable.calls) std::abort();
+    if (!SameRecord(vector.end, portable.end) || vector.errorTotal != portable.errorTotal) std::abort();
+  }
   return 0;
 }

@@ -1,6 +1,9 @@
 // The Base64 encoder on arbitrary bytes split at arbitrary points: the same
 // text as one call, within each call's bound of 2 * len + 6 characters, and
-// decoding the text gives the input back with zero errors.
+// decoding the text gives the input back with zero errors. Every vector path
+// writes, call by call, the text and the record of the portable path, from
+// a zeroed record and from one taken from the input (any line position and
+// held-over bytes).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +11,7 @@
 #include <vector>
 
 #include <kelp/base64.h>
+#include "base64/base64_path.h"
 #include "fuzz/split_input.h"
 
 namespace {
@@ -22,15 +26,19 @@ void EncodePiece(Base64EncodeState& state, const uint8_t* src, size_t len, std::
   std::free(dst);
 }
 
-std::string EncodeInPieces(const uint8_t* src, size_t len, const uint8_t* cuts, size_t ncuts) {
+// With `trace`, each call's text is followed by the record after it.
+std::string EncodeInPieces(const uint8_t* src, size_t len, const uint8_t* cuts, size_t ncuts,
+                           Base64EncodeState state = {}, bool trace = false) {
   std::string text;
-  Base64EncodeState state{};
-  kelp::fuzz::ForEachPiece(len, cuts, ncuts,
-                           [&](size_t at, size_t piece) { EncodePiece(state, src + at, piece, text); });
+  kelp::fuzz::ForEachPiece(len, cuts, ncuts, [&](size_t at, size_t piece) {
+    EncodePiece(state, src + at, piece, text);
+    if (trace) text.append(reinterpret_cast<const char*>(&state), sizeof state);
+  });
   char tail[6];
   int32_t n = Base64Encode(nullptr, 0, tail, &state);
   if (n != 0 && n != 4 && n != 6) std::abort();
   text.append(tail, static_cast<size_t>(n));
+  if (trace) text.append(reinterpret_cast<const char*>(&state), sizeof state);
   return text;
 }
 
@@ -59,6 +67,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (static_cast<size_t>(n) != len || errors != 0 || endErrors != 0) std::abort();
   for (size_t i = 0; i < len; ++i) {
     if (back[i] != src[i]) std::abort();
+  }
+
+  // A starting record from the first payload bytes: a line position that
+  // is a multiple of 4 (or, rarely, one that never reaches 68), and 0-2
+  // held-over bytes.
+  Base64EncodeState start{};
+  if (len >= 3) {
+    start.nLineLen = static_cast<int16_t>(src[0] % 32 == 0 ? 2 : 4 * (src[0] % 18));
+    start.nPending = static_cast<int16_t>(src[1] % 3);
+    start.chPending[0] = src[2];
+    start.chPending[1] = src[1];
+  }
+  using kelp::base64::Base64Path;
+  for (const Base64EncodeState& from : {Base64EncodeState{}, start}) {
+    kelp::base64::Base64ForcePath(Base64Path::kPortable);
+    std::string portable = EncodeInPieces(src, len, cuts, ncuts, from, true);
+    for (int p = 1; p < kelp::base64::kBase64PathCount; ++p) {
+      if (!kelp::base64::Base64ForcePath(static_cast<Base64Path>(p))) continue;
+      if (EncodeInPieces(src, len, cuts, ncuts, from, true) != portable) std::abort();
+    }
   }
   return 0;
 }

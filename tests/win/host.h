@@ -51,11 +51,15 @@ class Host {
     return Check(ok, what.c_str(), expectation);
   }
 
+  // Named in every failure from now on (e.g. the Base64 path under test).
+  void SetContext(std::string context) { context_ = std::move(context); }
+
   int Passed() const { return passed_; }
   int Failed() const { return failed_; }
 
  private:
   HMODULE dll_;
+  std::string context_;
   int passed_ = 0;
   int failed_ = 0;
 };

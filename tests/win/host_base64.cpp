@@ -1,6 +1,8 @@
 // ZRK_Encode64 and ZRK_Decode64 called as a host calls them: the state
 // record's address in EAX, the other arguments on the stack.
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,6 +11,10 @@
 #include "host.h"
 
 namespace {
+
+using ForcePathFn = int32_t(__stdcall*)(int32_t);
+constexpr int kBase64PathCount = 3;
+constexpr const char* kPathNames[kBase64PathCount] = {"portable", "ssse3", "avx2"};
 
 constexpr int kEncodeStackBytes = 12;
 constexpr int kDecodeStackBytes = 16;
@@ -156,13 +162,170 @@ void CheckRoundTrips(Host& host, const Base64Exports& fx) {
   host.Check(allOk, "ZRK_Encode64 then ZRK_Decode64", "round-trip random data in random pieces");
 }
 
+// One call's output, error count and the record after it.
+struct CallTrace {
+  std::string out;
+  int32_t errors = 0;
+  std::string record;
+  bool operator==(const CallTrace&) const = default;
+};
+
+// Random text in the shapes a host may pass: our own lines, other widths,
+// whitespace, junk bytes and "=" anywhere.
+std::string MixedText(uint32_t (*next)(uint32_t&), uint32_t& seed) {
+  static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  size_t length = next(seed) % 1500;
+  uint32_t density = 1 + next(seed) % 150;
+  size_t width = next(seed) % 2 == 0 ? 68 : 1 + next(seed) % 100;
+  for (size_t i = 0; i < length; ++i) {
+    if (i != 0 && i % width == 0) text += "\r\n";
+    if (next(seed) % density == 0) {
+      switch (next(seed) % 3) {
+        case 0: text += " \t\r\n"[next(seed) % 4]; break;
+        case 1: text += static_cast<char>(next(seed)); break;
+        default: text.append(1 + next(seed) % 3, '='); break;
+      }
+    }
+    text += alphabet[next(seed) % 64];
+  }
+  return text;
+}
+
+uint32_t NextRandom(uint32_t& seed) {
+  seed = seed * 1103515245u + 12345u;
+  return seed >> 8;
+}
+
+// The vector path against the portable one on the same calls: every call's
+// bytes, error count and record must be the same.
+void CheckAgainstPortable(Host& host, const Base64Exports& fx, ForcePathFn force, int path) {
+  uint32_t seed = 777;
+  bool decodeSame = true, encodeSame = true;
+  for (int round = 0; round < 40 && decodeSame; ++round) {
+    std::string text = MixedText(NextRandom, seed);
+    std::vector<size_t> pieces;
+    for (size_t at = 0; at < text.size();) {
+      size_t piece = std::min<size_t>(text.size() - at, 1 + NextRandom(seed) % 200);
+      pieces.push_back(piece);
+      at += piece;
+    }
+    Base64DecodeState start{};
+    start.nPhase = static_cast<int16_t>(NextRandom(seed) % 4);
+    start.nPadCount = static_cast<int32_t>(NextRandom(seed) % 3);
+    start.chBits = static_cast<uint8_t>(NextRandom(seed));
+    std::vector<CallTrace> traces[2];
+    for (int which = 0; which < 2; ++which) {
+      force(which == 0 ? 0 : path);
+      Base64DecodeState ds = start;
+      size_t at = 0;
+      pieces.push_back(0);  // the end-of-stream call
+      for (size_t piece : pieces) {
+        std::vector<uint8_t> out(piece + 4);
+        CallTrace t;
+        int32_t n = Decode(host, fx, &ds, text.substr(at, piece), out.data(), &t.errors);
+        t.out.assign(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(n));
+        t.record.assign(reinterpret_cast<const char*>(&ds), sizeof ds);
+        traces[which].push_back(t);
+        at += piece;
+      }
+      pieces.pop_back();
+    }
+    decodeSame = traces[0] == traces[1];
+  }
+  for (int round = 0; round < 40 && encodeSame; ++round) {
+    std::string input(NextRandom(seed) % 1200, '\0');
+    for (char& c : input) c = static_cast<char>(NextRandom(seed));
+    Base64EncodeState start{};
+    start.nPending = static_cast<int16_t>(NextRandom(seed) % 3);
+    start.nLineLen = static_cast<int16_t>(4 * (NextRandom(seed) % 18));
+    start.chPending[0] = static_cast<uint8_t>(NextRandom(seed));
+    start.chPending[1] = static_cast<uint8_t>(NextRandom(seed));
+    std::vector<size_t> pieces;
+    for (size_t at = 0; at < input.size();) {
+      size_t piece = std::min<size_t>(input.size() - at, 1 + NextRandom(seed) % 300);
+      pieces.push_back(piece);
+      at += piece;
+    }
+    pieces.push_back(0);
+    std::vector<CallTrace> traces[2];
+    for (int which = 0; which < 2; ++which) {
+      force(which == 0 ? 0 : path);
+      Base64EncodeState es = start;
+      size_t at = 0;
+      for (size_t piece : pieces) {
+        std::vector<char> out(2 * piece + 6);
+        CallTrace t;
+        int32_t n = Encode(host, fx, &es, input.substr(at, piece), out.data());
+        t.out.assign(out.data(), static_cast<size_t>(n));
+        t.record.assign(reinterpret_cast<const char*>(&es), sizeof es);
+        traces[which].push_back(t);
+        at += piece;
+      }
+    }
+    encodeSame = traces[0] == traces[1];
+  }
+  // Every byte value at places across two lines of our text, in one call:
+  // the vector classification must agree with the portable table for all.
+  bool everyByteSame = true;
+  std::string lines;
+  for (int i = 0; i < 3 * 68; ++i) {
+    if (i != 0 && i % 68 == 0) lines += "\r\n";
+    lines += static_cast<char>("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"[(i * 7) % 64]);
+  }
+  for (size_t at : {0u, 5u, 17u, 31u, 47u, 60u, 67u, 68u, 69u, 75u, 100u, 130u}) {
+    for (int c = 0; c < 256 && everyByteSame; ++c) {
+      std::string text = lines;
+      text[at] = static_cast<char>(c);
+      CallTrace traces[2];
+      for (int which = 0; which < 2; ++which) {
+        force(which == 0 ? 0 : path);
+        Base64DecodeState ds{};
+        std::vector<uint8_t> out(text.size());
+        int32_t n = Decode(host, fx, &ds, text, out.data(), &traces[which].errors);
+        traces[which].out.assign(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(n));
+        traces[which].record.assign(reinterpret_cast<const char*>(&ds), sizeof ds);
+      }
+      everyByteSame = traces[0] == traces[1];
+    }
+  }
+  force(path);
+  host.Check(everyByteSame, "ZRK_Decode64 with any byte in a line of our text",
+             "gives the bytes, errors and record of the portable path");
+  host.Check(decodeSame, "ZRK_Decode64 on mixed text in random pieces",
+             "gives every call's bytes, errors and record exactly as the portable path");
+  host.Check(encodeSame, "ZRK_Encode64 in random pieces from any line position",
+             "gives every call's text and record exactly as the portable path");
+}
+
 }  // namespace
 
 void RunBase64HostChecks(Host& host) {
   Base64Exports fx{host.Export("ZRK_Encode64", 2), host.Export("ZRK_Decode64", 1)};
   if (fx.encode == nullptr || fx.decode == nullptr) return;
-  CheckSingleCalls(host, fx);
-  CheckStateTravelsInEax(host, fx);
-  CheckLinesAndErrors(host, fx);
-  CheckRoundTrips(host, fx);
+  // The test DLL can force its Base64 path: then every check runs once on
+  // each path the processor has, and the fastest one is left in place.
+  auto force = reinterpret_cast<ForcePathFn>(
+      reinterpret_cast<void*>(GetProcAddress(host.Dll(), "KelpTestForceBase64Path")));
+  int paths = 0;
+  for (int path = 0; path < (force != nullptr ? kBase64PathCount : 1); ++path) {
+    if (force != nullptr) {
+      if (force(path) == 0) continue;
+      host.SetContext(std::string("[base64 path ") + kPathNames[path] + "] ");
+      std::printf("base64 checks on the %s path\n", kPathNames[path]);
+    }
+    ++paths;
+    CheckSingleCalls(host, fx);
+    CheckStateTravelsInEax(host, fx);
+    CheckLinesAndErrors(host, fx);
+    CheckRoundTrips(host, fx);
+    if (path != 0) CheckAgainstPortable(host, fx, force, path);
+  }
+  host.SetContext("");
+  if (force != nullptr) {
+    host.Check(paths >= 1 && force(0) == 1, "KelpTestForceBase64Path", "offers at least the portable path");
+    host.Check(force(kBase64PathCount) == 0, "KelpTestForceBase64Path", "refuses a path it does not have");
+    int fastest = kBase64PathCount - 1;
+    while (fastest > 0 && force(fastest) == 0) --fastest;
+  }
 }

@@ -205,8 +205,11 @@ void CheckReloads(Host& host) {
   char path[MAX_PATH];
   DWORD n = GetModuleFileNameA(host.Dll(), path, MAX_PATH);
   if (!host.Check(n > 0 && n < MAX_PATH, "kelp32.dll", "has a file name")) return;
+  // Named after the DLL under test, so that hosts testing different DLLs in
+  // one folder at the same time do not share the copy.
   std::string copy(path);
-  copy = copy.substr(0, copy.find_last_of("\\/") + 1) + "kelp32_reload.dll";
+  copy = copy.substr(0, copy.find_last_of('.')) + "_reload.dll";
+  const std::string copyName = copy.substr(copy.find_last_of("\\/") + 1);
   if (!host.Check(CopyFileA(path, copy.c_str(), FALSE) != 0, "kelp32.dll", "can be copied")) return;
 
   const std::vector<uint8_t> stream = Hex("30 98 8C 78 72 00");
@@ -223,7 +226,7 @@ void CheckReloads(Host& host) {
     allWorked &= fn != nullptr &&
                  HostCall(fn, 0, {Word(out), 12u, Word(stream.data())}).eax == 1 &&
                  std::memcmp(out, "abcabcabcabc", 12) == 0;
-    allUnloaded &= FreeLibrary(m) != 0 && GetModuleHandleA("kelp32_reload.dll") == nullptr;
+    allUnloaded &= FreeLibrary(m) != 0 && GetModuleHandleA(copyName.c_str()) == nullptr;
   }
   const uint64_t after = PrivateAddressSpace();
   host.Check(allLoaded, "kelp32.dll loaded again", "loads every time");

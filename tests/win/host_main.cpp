@@ -42,7 +42,7 @@ bool Host::Check(bool ok, const char* what, const char* expectation) {
     ++passed_;
   } else {
     ++failed_;
-    std::printf("FAILED: %s %s\n", what, expectation);
+    std::printf("FAILED: %s%s %s\n", context_.c_str(), what, expectation);
   }
   return ok;
 }

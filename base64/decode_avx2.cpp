@@ -1,0 +1,87 @@
+// Base64 decoding with AVX2: 32 alphabet characters -> 24 bytes a step,
+// and whole lines of our text. Only these functions are compiled for AVX2.
+#include "base64_kernels.h"
+
+#if defined(KELP_BASE64_X86)
+#define KELP_BASE64_TARGET __attribute__((target("avx2")))
+#include "decode_steps_128.h"
+
+namespace kelp::base64 {
+namespace {
+
+KELP_BASE64_TARGET inline __m256i Lanes(__m128i lane) { return _mm256_broadcastsi128_si256(lane); }
+
+// The 128-bit steps on both lanes.
+KELP_BASE64_TARGET inline __m256i HiNibbles256(__m256i in) {
+  return _mm256_and_si256(_mm256_srli_epi32(in, 4), _mm256_set1_epi8(0x0F));
+}
+
+KELP_BASE64_TARGET inline __m256i Invalid256(__m256i in, __m256i hiNibbles) {
+  __m256i lo = _mm256_shuffle_epi8(Lanes(_mm_setr_epi8(KELP_BASE64_LO_NIBBLE_CLASSES)),
+                                   _mm256_and_si256(in, _mm256_set1_epi8(0x0F)));
+  __m256i hi = _mm256_shuffle_epi8(Lanes(_mm_setr_epi8(KELP_BASE64_HI_NIBBLE_CLASSES)), hiNibbles);
+  return _mm256_and_si256(lo, hi);
+}
+
+// 24 bytes: 12 from each lane, moved together in the low 24 bytes.
+KELP_BASE64_TARGET inline __m256i DecodeValues256(__m256i in, __m256i hiNibbles) {
+  __m256i slash = _mm256_cmpeq_epi8(in, _mm256_set1_epi8('/'));
+  __m256i offset =
+      _mm256_shuffle_epi8(Lanes(_mm_setr_epi8(KELP_BASE64_VALUE_OFFSETS)), _mm256_add_epi8(hiNibbles, slash));
+  __m256i values = _mm256_add_epi8(in, offset);
+  __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
+  __m256i groups = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
+  __m256i packed = _mm256_shuffle_epi8(groups, Lanes(_mm_setr_epi8(KELP_BASE64_PACK_ORDER)));
+  return _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
+}
+
+// Exactly 24 bytes: the caller's buffer may end there.
+KELP_BASE64_TARGET inline void Store24(uint8_t* out, __m256i bytes) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(bytes));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(bytes, 1));
+}
+
+KELP_BASE64_TARGET inline __m256i Load256(const uint8_t* src) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+}
+
+}  // namespace
+
+KELP_BASE64_REALIGN_STACK KELP_BASE64_TARGET size_t DecodeBlocksAvx2(const uint8_t* src, size_t len,
+                                                                     uint8_t* out) {
+  size_t done = 0;
+  for (; len - done >= 32; done += 32, out += 24) {
+    __m256i in = Load256(src + done);
+    __m256i hi = HiNibbles256(in);
+    __m256i bad = Invalid256(in, hi);
+    if (!_mm256_testz_si256(bad, bad)) break;
+    Store24(out, DecodeValues256(in, hi));
+  }
+  for (; len - done >= 16 && DecodeStep128(src + done, out); done += 16) out += 12;
+  return done;
+}
+
+KELP_BASE64_REALIGN_STACK KELP_BASE64_TARGET size_t DecodeLinesAvx2(const uint8_t* src, size_t len,
+                                                                    uint8_t* out) {
+  size_t lines = 0;
+  for (; len >= kLineChars; ++lines, src += kLineChars, len -= kLineChars, out += kLineBytes) {
+    // Characters 0-63 in two steps and 52-67 in a 128-bit one, which
+    // rewrites three groups with the same bytes; nothing is written unless
+    // the whole line is clean.
+    __m256i a = Load256(src), b = Load256(src + 32);
+    __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 52));
+    __m256i aHi = HiNibbles256(a), bHi = HiNibbles256(b);
+    __m128i cHi = HiNibbles(c);
+    __m256i bad = _mm256_or_si256(Invalid256(a, aHi), Invalid256(b, bHi));
+    __m128i badC = Invalid(c, cHi);
+    if (!_mm256_testz_si256(bad, bad) || !_mm_testz_si128(badC, badC) || !IsLineBreak(src + 68)) break;
+    // 32 bytes for the first step, its last 8 rewritten by the second.
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), DecodeValues256(a, aHi));
+    Store24(out + 24, DecodeValues256(b, bHi));
+    Store12(out + 39, DecodeValues(c, cHi));
+  }
+  return lines;
+}
+
+}  // namespace kelp::base64
+#endif

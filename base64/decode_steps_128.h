@@ -1,0 +1,83 @@
+// The 128-bit decoding steps: 16 characters classified, turned into 6-bit
+// values and packed into 12 bytes. Included by the vector files only, after
+// they define KELP_BASE64_TARGET to the instruction set their functions are
+// compiled for (SSSE3 or better).
+#ifndef KELP_BASE64_DECODE_STEPS_128_H
+#define KELP_BASE64_DECODE_STEPS_128_H
+
+#include <immintrin.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace kelp::base64 {
+namespace {
+
+// A character is classified by its two nibbles: the low-nibble table holds
+// a bit for every high nibble (class) with which that low nibble is not in
+// the alphabet; the high-nibble table holds that class's bit. A character
+// is outside the alphabet exactly when the two share a bit. Bytes
+// 0x80-0xFF take class 0x10, which every low nibble rejects.
+#define KELP_BASE64_LO_NIBBLE_CLASSES \
+  0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A
+#define KELP_BASE64_HI_NIBBLE_CLASSES \
+  0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10
+// The value's offset from the character, by high nibble; "/" shares its
+// nibble with "+" and is moved one entry down by an equality test.
+#define KELP_BASE64_VALUE_OFFSETS \
+  0, 63 - '/', 62 - '+', 52 - '0', 0 - 'A', 0 - 'A', 26 - 'a', 26 - 'a', 0, 0, 0, 0, 0, 0, 0, 0
+// Per group: the 24-bit value's bytes, first byte (bits 16-23) first.
+#define KELP_BASE64_PACK_ORDER 2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1
+
+KELP_BASE64_TARGET inline __m128i HiNibbles(__m128i in) {
+  return _mm_and_si128(_mm_srli_epi32(in, 4), _mm_set1_epi8(0x0F));
+}
+
+// Non-zero bytes where the character is not in the alphabet.
+KELP_BASE64_TARGET inline __m128i Invalid(__m128i in, __m128i hiNibbles) {
+  __m128i lo = _mm_shuffle_epi8(_mm_setr_epi8(KELP_BASE64_LO_NIBBLE_CLASSES), _mm_and_si128(in, _mm_set1_epi8(0x0F)));
+  __m128i hi = _mm_shuffle_epi8(_mm_setr_epi8(KELP_BASE64_HI_NIBBLE_CLASSES), hiNibbles);
+  return _mm_and_si128(lo, hi);
+}
+
+KELP_BASE64_TARGET inline bool NoneSet(__m128i x) {
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_setzero_si128())) == 0xFFFF;
+}
+
+// Alphabet characters to 6-bit values, then four values a group to the
+// group's three bytes, in the first 12 bytes of the result.
+KELP_BASE64_TARGET inline __m128i DecodeValues(__m128i in, __m128i hiNibbles) {
+  __m128i slash = _mm_cmpeq_epi8(in, _mm_set1_epi8('/'));
+  __m128i offset = _mm_shuffle_epi8(_mm_setr_epi8(KELP_BASE64_VALUE_OFFSETS), _mm_add_epi8(hiNibbles, slash));
+  __m128i values = _mm_add_epi8(in, offset);
+  // c0 * 64 + c1 and c2 * 64 + c3 in 16 bits, then the two 12-bit halves
+  // into one 24-bit value per group.
+  __m128i pairs = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));
+  __m128i groups = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
+  return _mm_shuffle_epi8(groups, _mm_setr_epi8(KELP_BASE64_PACK_ORDER));
+}
+
+// Exactly 12 bytes: the caller's buffer may end there.
+KELP_BASE64_TARGET inline void Store12(uint8_t* out, __m128i bytes) {
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes);
+  uint32_t tail = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 8)));
+  std::memcpy(out + 8, &tail, 4);
+}
+
+// 16 characters -> 12 bytes; false, and nothing written, unless all 16 are
+// in the alphabet.
+KELP_BASE64_TARGET inline bool DecodeStep128(const uint8_t* src, uint8_t* out) {
+  __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+  __m128i hi = HiNibbles(in);
+  if (!NoneSet(Invalid(in, hi))) return false;
+  Store12(out, DecodeValues(in, hi));
+  return true;
+}
+
+// Whether a line of our text ends here: CR LF.
+inline bool IsLineBreak(const uint8_t* p) { return p[0] == '\r' && p[1] == '\n'; }
+
+}  // namespace
+}  // namespace kelp::base64
+
+#endif  // KELP_BASE64_DECODE_STEPS_128_H

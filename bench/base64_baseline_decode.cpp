@@ -1,0 +1,193 @@
+// The portable Base64Decode as it stood before the vector paths and the
+// wider scalar steps, kept verbatim (renamed) as the benchmarks' peer for
+// the portable path's speed.
+//
+// Base64Decode: a per-character state machine over Base64CharClass, with a
+// fast path for the common case.
+//
+// At the start of a group (nPhase 0) with no "=" pending, four data
+// characters in a row decode to three bytes exactly as four steps of the
+// state machine would: one lookup per character in tables that hold the
+// 6-bit value already shifted into place, and a flag bit for every byte that
+// is not a data character. Whitespace between groups is skipped there too.
+// Everything else ("=", invalid bytes, a group split by whitespace or by the
+// end of the call) takes the per-character path, which carries on until the
+// fast path applies again.
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include <kelp/base64.h>
+#include "bench/base64_baseline.h"
+#include "base64/base64_char_class.h"
+
+namespace kelp::base64::baseline {
+namespace {
+
+constexpr uint32_t kNotData = 1u << 31;
+
+// The class table of the character at position `slot` of a group: its
+// 6-bit value placed where it lands among the group's three output bytes,
+// byte 0 in bits 0-7, byte 1 in bits 8-15, byte 2 in bits 16-23; kNotData
+// for a character that is not data. OR-ing the four entries gives the group.
+constexpr uint32_t Place(int slot, uint32_t v) {
+  switch (slot) {
+    case 0: return v << 2;
+    case 1: return (v >> 4) | ((v & 0x0F) << 12);
+    case 2: return ((v >> 2) << 8) | ((v & 0x03) << 22);
+    default: return v << 16;
+  }
+}
+constexpr std::array<uint32_t, 256> MakeSlotTable(int slot) {
+  std::array<uint32_t, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    int16_t k = Base64CharClass[c];
+    table[c] = k >= 0 ? Place(slot, static_cast<uint32_t>(k)) : kNotData;
+  }
+  return table;
+}
+constexpr std::array<uint32_t, 256> kSlot0 = MakeSlotTable(0);
+constexpr std::array<uint32_t, 256> kSlot1 = MakeSlotTable(1);
+constexpr std::array<uint32_t, 256> kSlot2 = MakeSlotTable(2);
+constexpr std::array<uint32_t, 256> kSlot3 = MakeSlotTable(3);
+
+inline uint32_t Group(const uint8_t* p) {
+  return kSlot0[p[0]] | kSlot1[p[1]] | kSlot2[p[2]] | kSlot3[p[3]];
+}
+
+// The group's bytes, the low byte first.
+inline void Put3(uint8_t* out, uint32_t x) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, &x, 2);
+    out[2] = static_cast<uint8_t>(x >> 16);
+  } else {
+    for (int i = 0; i < 3; ++i) out[i] = static_cast<uint8_t>(x >> (8 * i));
+  }
+}
+inline void Put6(uint8_t* out, uint32_t x, uint32_t y) {
+  uint64_t z = x | (uint64_t{y} << 24);
+  if constexpr (std::endian::native == std::endian::little) {
+    uint32_t low = static_cast<uint32_t>(z);
+    uint16_t high = static_cast<uint16_t>(z >> 32);
+    std::memcpy(out, &low, 4);
+    std::memcpy(out + 4, &high, 2);
+  } else {
+    for (int i = 0; i < 6; ++i) out[i] = static_cast<uint8_t>(z >> (8 * i));
+  }
+}
+
+// What the third character's step leaves in chBits: its low two bits, high.
+inline uint32_t BitsAfter(uint32_t group) { return (group >> 16) & 0xC0; }
+
+// Errors of an end-of-stream call, by the phase the stream stopped in.
+uint32_t EndOfStreamErrors(int32_t phase, int32_t padCount) {
+  int64_t pad = padCount;
+  switch (phase) {
+    case 0: return static_cast<uint32_t>(pad);
+    case 1: return static_cast<uint32_t>(pad + 1);
+    case 2: return static_cast<uint32_t>(pad >= 2 ? pad - 2 : 2 - pad);
+    case 3: return static_cast<uint32_t>(pad >= 1 ? pad - 1 : 1 - pad);
+    default: return 0;  // a record that was not zeroed
+  }
+}
+
+}  // namespace
+}  // namespace kelp::base64::baseline
+
+int32_t BaselineBase64Decode(const char* src, int32_t len, uint8_t* dst, Base64DecodeState* state,
+                     int32_t* errors) {
+  using namespace kelp::base64;
+  using namespace kelp::base64::baseline;
+  // Counts wrap as unsigned; only a record that was not zeroed, or a stream
+  // of more than 2^31 faults, gets that far.
+  int32_t phase = state->nPhase;
+  uint32_t pad = static_cast<uint32_t>(state->nPadCount);
+  uint32_t bits = state->chBits;
+  uint32_t err = 0;
+  uint8_t* out = dst;
+
+  if (len == 0) {
+    err = EndOfStreamErrors(phase, state->nPadCount);
+  } else {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(src);
+    const uint8_t* const end = p + len;
+    for (;;) {
+      if (phase == 0 && pad == 0) {
+        // Two groups a step while eight characters are left. When the
+        // second group holds a non-data character, the first is still
+        // taken; whitespace between groups (a line break) is skipped here,
+        // which is all the per-character path would do with it.
+        while (end - p >= 8) {
+          uint32_t x = Group(p);
+          uint32_t y = Group(p + 4);
+          if (((x | y) & kNotData) == 0) {
+            Put6(out, x, y);
+            out += 6;
+            p += 8;
+            bits = BitsAfter(y);
+            continue;
+          }
+          if ((x & kNotData) == 0) {
+            Put3(out, x);
+            out += 3;
+            p += 4;
+            bits = BitsAfter(x);
+          }
+          const uint8_t* from = p;
+          while (p != end && Base64CharClass[*p] == CharClassWhitespace) ++p;
+          if (p == from) break;
+        }
+        while (end - p >= 4) {
+          uint32_t x = Group(p);
+          if (x & kNotData) break;
+          Put3(out, x);
+          out += 3;
+          p += 4;
+          bits = BitsAfter(x);
+        }
+      }
+      if (p == end) break;
+
+      int32_t k = Base64CharClass[*p++];
+      if (k >= 0) {
+        err += pad;  // every "=" followed by more data is misplaced
+        pad = 0;
+        uint32_t v = static_cast<uint32_t>(k);
+        switch (phase) {
+          case 0:
+            bits = v << 2;
+            phase = 1;
+            break;
+          case 1:
+            *out++ = static_cast<uint8_t>(bits | (v >> 4));
+            bits = (v & 0x0F) << 4;
+            phase = 2;
+            break;
+          case 2:
+            *out++ = static_cast<uint8_t>(bits | (v >> 2));
+            bits = (v & 0x03) << 6;
+            phase = 3;
+            break;
+          case 3:
+            *out++ = static_cast<uint8_t>(bits | v);
+            phase = 0;
+            break;
+          default:  // a record that was not zeroed: no step applies
+            break;
+        }
+      } else if (k == CharClassPad) {
+        ++pad;
+      } else if (k == CharClassInvalid) {
+        ++err;
+      }
+      // CharClassWhitespace: skipped
+    }
+  }
+
+  state->nPhase = static_cast<int16_t>(phase);
+  state->nPadCount = static_cast<int32_t>(pad);
+  state->chBits = static_cast<uint8_t>(bits);
+  state->nErrorTotal = static_cast<int32_t>(static_cast<uint32_t>(state->nErrorTotal) + err);
+  *errors = static_cast<int32_t>(err);
+  return static_cast<int32_t>(out - dst);
+}

@@ -1,0 +1,180 @@
+// The portable Base64Encode as it stood before the vector paths and the
+// wider scalar steps, kept verbatim (renamed) as the benchmarks' peer for
+// the portable path's speed.
+//
+// Base64Encode: 3 input bytes -> 4 characters, CR LF before a group when
+// the line already holds exactly 68 characters.
+//
+// Whole runs of groups between line breaks are written with a table of
+// character pairs indexed by 12 bits, two lookups per group. The line-break
+// test is kept exact for any nLineLen the record holds: a break falls before
+// the group at which nLineLen, counting up by 4 in its 16-bit field, equals
+// 68; a value that never gets there (one not a multiple of 4) never breaks.
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include <kelp/base64.h>
+#include "bench/base64_baseline.h"
+#include "base64/base64_alphabet.h"
+
+namespace kelp::base64::baseline {
+namespace {
+
+// kPairs[x]: the two characters of the 12-bit value x, the first in the low
+// byte.
+constexpr std::array<uint16_t, 4096> MakePairs() {
+  std::array<uint16_t, 4096> pairs{};
+  for (int x = 0; x < 4096; ++x) {
+    pairs[x] = static_cast<uint16_t>(static_cast<uint8_t>(Base64Alphabet[x >> 6]) |
+                                     (static_cast<uint8_t>(Base64Alphabet[x & 0x3F]) << 8));
+  }
+  return pairs;
+}
+constexpr std::array<uint16_t, 4096> kPairs = MakePairs();
+
+// n input bytes, the first one most significant.
+template <int n>
+inline uint64_t LoadBigEndian(const uint8_t* src) {
+  uint64_t v = 0;
+  for (int i = 0; i < n; ++i) v = (v << 8) | src[i];
+  return v;
+}
+
+// The 8 characters of two 24-bit groups.
+inline uint64_t TwoGroupChars(uint32_t g0, uint32_t g1) {
+  return kPairs[g0 >> 12] | (uint64_t{kPairs[g0 & 0xFFF]} << 16) | (uint64_t{kPairs[g1 >> 12]} << 32) |
+         (uint64_t{kPairs[g1 & 0xFFF]} << 48);
+}
+
+// Eight characters, the low byte first.
+inline void Put8(char* out, uint64_t c) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, &c, 8);
+  } else {
+    for (int i = 0; i < 8; ++i) out[i] = static_cast<char>(c >> (8 * i));
+  }
+}
+
+// One group: 3 bytes -> 4 characters.
+inline char* PutGroup(char* out, const uint8_t* src) {
+  uint32_t g = static_cast<uint32_t>(LoadBigEndian<3>(src));
+  uint32_t c = kPairs[g >> 12] | (uint32_t{kPairs[g & 0xFFF]} << 16);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, &c, 4);
+  } else {
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>(c >> (8 * i));
+  }
+  return out + 4;
+}
+
+// n groups from src, no line breaks: four groups (12 bytes -> 16
+// characters) a step, then two, then one.
+inline char* PutGroups(char* out, const uint8_t* src, uint32_t n) {
+  for (; n >= 4; n -= 4, src += 12, out += 16) {
+    uint64_t hi = LoadBigEndian<8>(src);
+    uint32_t lo = static_cast<uint32_t>(LoadBigEndian<4>(src + 8));
+    uint32_t g0 = static_cast<uint32_t>(hi >> 40);
+    uint32_t g1 = static_cast<uint32_t>(hi >> 16) & 0xFFFFFF;
+    uint32_t g2 = (static_cast<uint32_t>(hi & 0xFFFF) << 8) | (lo >> 24);
+    uint32_t g3 = lo & 0xFFFFFF;
+    Put8(out, TwoGroupChars(g0, g1));
+    Put8(out + 8, TwoGroupChars(g2, g3));
+  }
+  if (n >= 2) {
+    uint64_t v = LoadBigEndian<6>(src);
+    Put8(out, TwoGroupChars(static_cast<uint32_t>(v >> 24), static_cast<uint32_t>(v) & 0xFFFFFF));
+    n -= 2;
+    src += 6;
+    out += 8;
+  }
+  if (n != 0) out = PutGroup(out, src);
+  return out;
+}
+
+constexpr uint32_t kNever = UINT32_MAX;
+
+// The output line as the record describes it.
+class LineWriter {
+ public:
+  LineWriter(char* out, int16_t lineLen) : out_(out), line_(static_cast<uint16_t>(lineLen)) {
+    uint16_t distance = static_cast<uint16_t>(kLineWidth - line_);
+    room_ = (distance % 4 == 0) ? distance / 4u : kNever;
+  }
+
+  // Writes n groups from src, each preceded by CR LF when its line is full.
+  void Groups(const uint8_t* src, uint32_t n) {
+    while (n != 0) {
+      if (room_ == 0) {
+        out_[0] = '\r';
+        out_[1] = '\n';
+        out_ += 2;
+        line_ = 0;
+        room_ = kGroupsPerLine;
+      }
+      uint32_t run = n < room_ ? n : room_;
+      out_ = PutGroups(out_, src, run);
+      src += 3 * run;
+      n -= run;
+      if (room_ != kNever) room_ -= run;
+      line_ = static_cast<uint16_t>(line_ + 4u * run);
+    }
+  }
+
+  char* Out() const { return out_; }
+  int16_t LineLen() const { return static_cast<int16_t>(line_); }
+
+ private:
+  char* out_;
+  uint16_t line_;  // nLineLen, with the wrap of its 16-bit field
+  uint32_t room_;  // groups before nLineLen equals 68, or kNever
+};
+
+}  // namespace
+}  // namespace kelp::base64::baseline
+
+int32_t BaselineBase64Encode(const uint8_t* src, int32_t len, char* dst, Base64EncodeState* state) {
+  using namespace kelp::base64;
+  using namespace kelp::base64::baseline;
+  // A record that was not zeroed may hold any count; keep the copies below
+  // inside chPending whatever it holds.
+  int32_t pending = state->nPending;
+  if (pending < 0) pending = 0;
+  if (pending > 2) pending = 2;
+  LineWriter line(dst, state->nLineLen);
+
+  if (len == 0) {
+    if (pending == 0) return 0;
+    // The padded last group; the held-over bytes stay in the record.
+    state->chPending[2] = 0;
+    if (pending == 1) state->chPending[1] = 0;
+    const uint8_t group[3] = {state->chPending[0], state->chPending[1], state->chPending[2]};
+    line.Groups(group, 1);
+    char* end = line.Out();
+    end[-1] = '=';
+    if (pending == 1) end[-2] = '=';
+    state->nLineLen = line.LineLen();
+    return static_cast<int32_t>(end - dst);
+  }
+
+  const uint8_t* p = src;
+  uint32_t left = static_cast<uint32_t>(len);
+  if (pending != 0 && left >= 3u - pending) {
+    uint32_t take = 3u - pending;
+    for (uint32_t i = 0; i < take; ++i) state->chPending[pending + i] = p[i];
+    const uint8_t group[3] = {state->chPending[0], state->chPending[1], state->chPending[2]};
+    line.Groups(group, 1);
+    p += take;
+    left -= take;
+    pending = 0;
+  }
+  uint32_t groups = left / 3;
+  line.Groups(p, groups);
+  p += 3 * groups;
+  uint32_t rest = left - 3 * groups;
+  for (uint32_t i = 0; i < rest; ++i) state->chPending[pending + i] = p[i];
+
+  state->nPending = static_cast<int16_t>(pending + rest);
+  state->nLineLen = line.LineLen();
+  return static_cast<int32_t>(line.Out() - dst);
+}
