@@ -11,6 +11,7 @@ packages=(
   libssl-dev openssl zlib1g-dev liblz4-dev
   clang libclang-rt-14-dev
   dpkg-dev file man-db llvm lld
+  python3-dev pybind11-dev python3-pybind11 python3-pytest
 )
 
 sudo_cmd=()

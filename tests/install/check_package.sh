@@ -17,6 +17,12 @@ expected="/usr/bin/kelp /usr/include/kelp/kelp.h /usr/include/kelp/base64.h /usr
 # The manual page comes with the tool's sources.
 man_page=0
 [ -e "$source/cli/kelp.1" ] && { man_page=1; expected+=" /usr/share/man/man1/kelp.1"; }
+# The Python package, where Debian's python3 finds it.
+python_dir=/usr/lib/python3/dist-packages/kelp
+expected+=" $python_dir/__init__.py $python_dir/lz77.py $python_dir/py.typed"
+extension=$(grep -x "$python_dir/_kelp\..*\.so" <<<"$contents" || true)
+check '[ -n "$extension" ]' "the package holds the extension $python_dir/_kelp.*.so"
+expected+=${extension:+ $extension}
 for f in $expected; do
   check 'grep -qx "$f" <<<"$contents"' "the package holds $f"
 done
@@ -25,6 +31,8 @@ check 'dpkg-deb -f "$deb" Depends | grep -q libstdc++' "Depends: $(dpkg-deb -f "
 if [ "$mode" = --install ]; then
   check 'dpkg -i "$deb" >/dev/null' "dpkg -i $(basename "$deb")"
   check 'kelp --help >/dev/null' "the installed kelp runs"
+  check '[ "$(cd / && /usr/bin/python3 -c "import kelp; print(kelp.__version__)")" = "$(dpkg-deb -f "$deb" Version)" ]' \
+    "python3 -c 'import kelp' gives the package's version"
   "$here/check_consumers.sh" /usr || fail=1
   if [ $man_page = 1 ]; then
     check 'man -P cat kelp 2>/dev/null | grep -q "kelp"' "man kelp shows the page"
@@ -33,6 +41,6 @@ if [ "$mode" = --install ]; then
   fi
   check 'dpkg -r kelp >/dev/null' "dpkg -r kelp"
   left=$(for f in $expected; do [ -e "$f" ] && echo "$f"; done)
-  check '[ -z "$left" ] && [ ! -e /usr/include/kelp ]' "dpkg -r removes every file${left:+ (left: $left)}"
+  check '[ -z "$left" ] && [ ! -e /usr/include/kelp ] && [ ! -e $python_dir ]' "dpkg -r removes every file${left:+ (left: $left)}"
 fi
 exit $fail
