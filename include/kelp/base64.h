@@ -11,69 +11,13 @@
 #ifndef KELP_BASE64_H
 #define KELP_BASE64_H
 
-#include <stddef.h>
-#include <stdint.h>
-
-/* Layout checks at compile time, in every language mode that can say them. */
-#ifndef KELP_LAYOUT_CHECK
-#if defined(__cplusplus)
-#define KELP_LAYOUT_CHECK(condition) static_assert(condition, #condition)
-#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
-#define KELP_LAYOUT_CHECK(condition) _Static_assert(condition, #condition)
-#elif defined(__GNUC__)
-#define KELP_LAYOUT_CHECK(condition) __extension__ _Static_assert(condition, #condition)
-#else
-#define KELP_LAYOUT_CHECK(condition)
-#endif
-#endif
-
-/* What libkelp.so exports; everything else in it is hidden. */
-#ifndef KELP_API
-#if defined(__GNUC__) && !defined(_WIN32)
-#define KELP_API __attribute__((visibility("default")))
-#else
-#define KELP_API
-#endif
-#endif
+#include "kelp_base.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-/* The records, also declared by kelp/kelp32.h: whichever comes first defines them. */
-#ifndef KELP_BASE64_RECORDS
-#define KELP_BASE64_RECORDS
-
-/* 8 bytes, little-endian fields; the layout crosses the library boundary. */
-typedef struct Base64EncodeState {
-  uint8_t chPending[3]; /* held-over input bytes, the first nPending meaningful */
-  uint8_t reserved;     /* never read or written */
-  int16_t nPending;     /* 0, 1 or 2 */
-  int16_t nLineLen;     /* characters on the current line, 0..68, multiple of 4 */
-} Base64EncodeState;
-
-/* 16 bytes, little-endian fields; the layout crosses the library boundary. */
-typedef struct Base64DecodeState {
-  int16_t nPhase;        /* data characters of the current group so far, 0..3 */
-  uint8_t reserved0[2];  /* never read or written */
-  int32_t nErrorTotal;   /* errors of all calls of the stream */
-  int32_t nPadCount;     /* "=" seen since the last data character */
-  uint8_t chBits;        /* high bits of the next output byte */
-  uint8_t reserved1[3];  /* never read or written */
-} Base64DecodeState;
-
-KELP_LAYOUT_CHECK(sizeof(Base64EncodeState) == 8);
-KELP_LAYOUT_CHECK(offsetof(Base64EncodeState, chPending) == 0);
-KELP_LAYOUT_CHECK(offsetof(Base64EncodeState, nPending) == 4);
-KELP_LAYOUT_CHECK(offsetof(Base64EncodeState, nLineLen) == 6);
-
-KELP_LAYOUT_CHECK(sizeof(Base64DecodeState) == 16);
-KELP_LAYOUT_CHECK(offsetof(Base64DecodeState, nPhase) == 0);
-KELP_LAYOUT_CHECK(offsetof(Base64DecodeState, nErrorTotal) == 4);
-KELP_LAYOUT_CHECK(offsetof(Base64DecodeState, nPadCount) == 8);
-KELP_LAYOUT_CHECK(offsetof(Base64DecodeState, chBits) == 12);
-
-#endif /* KELP_BASE64_RECORDS */
+/* Base64EncodeState and Base64DecodeState: see kelp/kelp_base.h. */
 
 /* The most bytes one Base64Encode call takes, 1,564,595,226: whatever the
  * record holds, the characters of such a call fit the int32 result (at

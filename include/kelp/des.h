@@ -13,66 +13,13 @@
 #ifndef KELP_DES_H
 #define KELP_DES_H
 
-#include <stddef.h>
-#include <stdint.h>
-
-/* Layout checks at compile time, in every language mode that can say them. */
-#ifndef KELP_LAYOUT_CHECK
-#if defined(__cplusplus)
-#define KELP_LAYOUT_CHECK(condition) static_assert(condition, #condition)
-#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
-#define KELP_LAYOUT_CHECK(condition) _Static_assert(condition, #condition)
-#elif defined(__GNUC__)
-#define KELP_LAYOUT_CHECK(condition) __extension__ _Static_assert(condition, #condition)
-#else
-#define KELP_LAYOUT_CHECK(condition)
-#endif
-#endif
-
-/* What libkelp.so exports; everything else in it is hidden. */
-#ifndef KELP_API
-#if defined(__GNUC__) && !defined(_WIN32)
-#define KELP_API __attribute__((visibility("default")))
-#else
-#define KELP_API
-#endif
-#endif
+#include "kelp_base.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-/* The records, also declared by kelp/kelp32.h: whichever comes first defines them. */
-#ifndef KELP_DES_RECORDS
-#define KELP_DES_RECORDS
-
-/* A key, plaintext or ciphertext block: 8 bytes, no alignment needed. */
-typedef struct DesBlock {
-  uint8_t chBytes[8];
-} DesBlock;
-
-/* One round subkey Kn, a 6-bit group per byte in the byte's six low bits
- * (bits 6 and 7 are 0). Bytes 0-3 hold the groups of S-boxes 1, 3, 5, 7 and
- * bytes 4-7 those of S-boxes 2, 4, 6, 8. Within a byte, the group's first
- * subkey bit is bit 0: the group reads reversed against the standard's
- * notation, so that it lines up with the half block's working form. */
-typedef struct DesRoundKey {
-  uint8_t chGroups[8];
-} DesRoundKey;
-
-/* Round keys 1 to 16 in round order; no header. Decryption reads the same
- * round keys in reverse. The layout crosses the library boundary. */
-typedef struct DesKeySchedule {
-  DesRoundKey rounds[16];
-} DesKeySchedule;
-
-/* Byte arrays only, so no padding and alignment 1 on every compiler. */
-KELP_LAYOUT_CHECK(sizeof(DesBlock) == 8);
-KELP_LAYOUT_CHECK(sizeof(DesRoundKey) == 8);
-KELP_LAYOUT_CHECK(sizeof(DesKeySchedule) == 128);
-KELP_LAYOUT_CHECK(offsetof(DesKeySchedule, rounds) == 0);
-
-#endif /* KELP_DES_RECORDS */
+/* DesBlock, DesRoundKey and DesKeySchedule: see kelp/kelp_base.h. */
 
 /* Reads the 8 key bytes, then writes round keys 1 to 16: exactly the 128
  * bytes of `schedule`. */
@@ -88,9 +35,6 @@ KELP_API DesBlock* DesDecryptBlock(const DesBlock* in, DesBlock* out,
 
 #ifdef __cplusplus
 } /* extern "C" */
-/* Alignment 1: a schedule or block may sit at any byte of a caller's buffer. */
-static_assert(alignof(DesBlock) == 1 && alignof(DesRoundKey) == 1 && alignof(DesKeySchedule) == 1,
-              "DES records are byte arrays");
 #endif
 
 #endif /* KELP_DES_H */

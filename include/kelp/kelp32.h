@@ -1,6 +1,7 @@
 /* kelp32.dll for Windows hosts (32-bit x86), in C or C++: the records the
  * exports read and write, the seven exports as functions, and helpers for the
- * two exports that take a register argument. This header needs no other.
+ * two exports that take a register argument. It includes only
+ * kelp/kelp_base.h, which holds the records.
  *
  * All exports are stdcall: 32-bit stack words pushed last to first, removed
  * by the callee, result in EAX. ZRK_Encode64 and ZRK_Decode64 also take the
@@ -36,86 +37,14 @@
 #ifndef KELP_KELP32_H
 #define KELP_KELP32_H
 
-#include <stddef.h>
-#include <stdint.h>
-
-/* Layout checks at compile time, in every language mode that can say them. */
-#ifndef KELP_LAYOUT_CHECK
-#if defined(__cplusplus)
-#define KELP_LAYOUT_CHECK(condition) static_assert(condition, #condition)
-#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
-#define KELP_LAYOUT_CHECK(condition) _Static_assert(condition, #condition)
-#elif defined(__GNUC__)
-#define KELP_LAYOUT_CHECK(condition) __extension__ _Static_assert(condition, #condition)
-#else
-#define KELP_LAYOUT_CHECK(condition)
-#endif
-#endif
+#include "kelp_base.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-/* The records, as kelp/base64.h and kelp/des.h declare them: whichever
- * header comes first defines them. */
-#ifndef KELP_BASE64_RECORDS
-#define KELP_BASE64_RECORDS
-
-/* 8 bytes, little-endian fields. Zero it before every new stream. */
-typedef struct Base64EncodeState {
-  uint8_t chPending[3]; /* held-over input bytes, the first nPending meaningful */
-  uint8_t reserved;     /* never read or written */
-  int16_t nPending;     /* 0, 1 or 2 */
-  int16_t nLineLen;     /* characters on the current line, 0..68, multiple of 4 */
-} Base64EncodeState;
-
-/* 16 bytes, little-endian fields. Zero it before every new stream. */
-typedef struct Base64DecodeState {
-  int16_t nPhase;        /* data characters of the current group so far, 0..3 */
-  uint8_t reserved0[2];  /* never read or written */
-  int32_t nErrorTotal;   /* errors of all calls of the stream */
-  int32_t nPadCount;     /* "=" seen since the last data character */
-  uint8_t chBits;        /* high bits of the next output byte */
-  uint8_t reserved1[3];  /* never read or written */
-} Base64DecodeState;
-
-KELP_LAYOUT_CHECK(sizeof(Base64EncodeState) == 8);
-KELP_LAYOUT_CHECK(offsetof(Base64EncodeState, chPending) == 0);
-KELP_LAYOUT_CHECK(offsetof(Base64EncodeState, nPending) == 4);
-KELP_LAYOUT_CHECK(offsetof(Base64EncodeState, nLineLen) == 6);
-
-KELP_LAYOUT_CHECK(sizeof(Base64DecodeState) == 16);
-KELP_LAYOUT_CHECK(offsetof(Base64DecodeState, nPhase) == 0);
-KELP_LAYOUT_CHECK(offsetof(Base64DecodeState, nErrorTotal) == 4);
-KELP_LAYOUT_CHECK(offsetof(Base64DecodeState, nPadCount) == 8);
-KELP_LAYOUT_CHECK(offsetof(Base64DecodeState, chBits) == 12);
-
-#endif /* KELP_BASE64_RECORDS */
-
-#ifndef KELP_DES_RECORDS
-#define KELP_DES_RECORDS
-
-/* A key, plaintext or ciphertext block: 8 bytes, no alignment needed. */
-typedef struct DesBlock {
-  uint8_t chBytes[8];
-} DesBlock;
-
-/* One round subkey Kn, a 6-bit group per byte (see kelp/des.h). */
-typedef struct DesRoundKey {
-  uint8_t chGroups[8];
-} DesRoundKey;
-
-/* Round keys 1 to 16 in round order, 128 bytes; no header. */
-typedef struct DesKeySchedule {
-  DesRoundKey rounds[16];
-} DesKeySchedule;
-
-KELP_LAYOUT_CHECK(sizeof(DesBlock) == 8);
-KELP_LAYOUT_CHECK(sizeof(DesRoundKey) == 8);
-KELP_LAYOUT_CHECK(sizeof(DesKeySchedule) == 128);
-KELP_LAYOUT_CHECK(offsetof(DesKeySchedule, rounds) == 0);
-
-#endif /* KELP_DES_RECORDS */
+/* Base64EncodeState, Base64DecodeState, DesBlock and DesKeySchedule: see
+ * kelp/kelp_base.h. */
 
 #if defined(_WIN32) && (defined(_M_IX86) || defined(__i386__))
 

@@ -22,14 +22,7 @@
  * one decompress produces. */
 #define KELP_LZ77_MAX_WINDOW_SIZE 65536
 
-/* What libkelp.so exports; everything else in it is hidden. */
-#ifndef KELP_API
-#if defined(__GNUC__) && !defined(_WIN32)
-#define KELP_API __attribute__((visibility("default")))
-#else
-#define KELP_API
-#endif
-#endif
+#include "kelp_base.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -38,7 +31,7 @@ extern "C" {
 /* A codec object: a CCompressLZ77 on the heap. */
 typedef struct kelp_lz77 kelp_lz77;
 
-/* Allocates a codec object (with its tables, about 1.2 MB in all); NULL when
+/* Allocates a codec object (with its tables, about 3.7 MB in all); NULL when
  * memory runs out. Never throws. */
 KELP_API kelp_lz77* kelp_lz77_create(void);
 

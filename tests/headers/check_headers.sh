@@ -24,7 +24,7 @@ compile() {
   fi
 }
 
-headers="kelp/kelp.h kelp/base64.h kelp/lz77.h kelp/des.h kelp/kelp32.h"
+headers="kelp/kelp.h kelp/kelp_base.h kelp/base64.h kelp/lz77.h kelp/des.h kelp/kelp32.h"
 for h in $headers; do
   for cc in gcc clang; do
     for std in c99 c11; do compile "$h alone, $cc -std=$std" "$cc" c "$std" "#include <$h>\n"; done
@@ -34,7 +34,7 @@ for h in $headers; do
   done
 done
 
-# kelp32.h declares the records of base64.h and des.h too: any order of the
+# kelp32.h, base64.h and des.h share their records: any order of the
 # three in one file, and on Windows with everything kelp32.h declares.
 orders=("kelp32.h base64.h des.h" "base64.h des.h kelp32.h" "des.h kelp32.h kelp.h")
 for order in "${orders[@]}"; do

@@ -17,8 +17,8 @@ check 'cmake --install "$build" --prefix "$prefix" >"$prefix/install.log" 2>&1 |
 rm -f "$prefix/install.log"
 
 headers=$(cd "$prefix/include" && find . -type f | sort | tr '\n' ' ')
-check '[ "$headers" = "./kelp/base64.h ./kelp/des.h ./kelp/kelp.h ./kelp/kelp32.h ./kelp/lz77.h " ]' \
-  "the five public headers and nothing else under include/ ($headers)"
+check '[ "$headers" = "./kelp/base64.h ./kelp/des.h ./kelp/kelp.h ./kelp/kelp32.h ./kelp/kelp_base.h ./kelp/lz77.h " ]' \
+  "the six public headers and nothing else under include/ ($headers)"
 for f in lib/libkelp.a lib/libkelp.so lib/cmake/kelp/kelpConfig.cmake \
          lib/cmake/kelp/kelpConfigVersion.cmake lib/pkgconfig/kelp.pc bin/kelp; do
   check '[ -e "$prefix/$f" ]' "installs $f"

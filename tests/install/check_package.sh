@@ -12,7 +12,7 @@ check() { if eval "$1"; then echo "ok: $2"; else echo "FAILED: $2"; fail=1; fi; 
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|')
 expected="/usr/bin/kelp /usr/include/kelp/kelp.h /usr/include/kelp/base64.h /usr/include/kelp/lz77.h
-/usr/include/kelp/des.h /usr/include/kelp/kelp32.h /usr/lib/libkelp.a /usr/lib/libkelp.so
+/usr/include/kelp/des.h /usr/include/kelp/kelp32.h /usr/include/kelp/kelp_base.h /usr/lib/libkelp.a /usr/lib/libkelp.so
 /usr/lib/cmake/kelp/kelpConfig.cmake /usr/lib/cmake/kelp/kelpConfigVersion.cmake /usr/lib/pkgconfig/kelp.pc"
 # The manual page comes with the tool's sources.
 man_page=0

@@ -21,7 +21,7 @@ warn=(-Wall -Wextra -Werror)
 
 (cd "$work" && cmake -E tar xf "$zip")
 sdk=$(ls -d "$work"/kelp32-sdk-*)
-for f in bin/kelp32.dll lib/kelp32.def lib/libkelp32.dll.a lib/kelp32.lib include/kelp/kelp32.h README.md; do
+for f in bin/kelp32.dll lib/kelp32.def lib/libkelp32.dll.a lib/kelp32.lib include/kelp/kelp32.h include/kelp/kelp_base.h README.md; do
   check '[ -f "$sdk/$f" ]' "the SDK holds $f"
 done
 mkdir -p "$work/run"
