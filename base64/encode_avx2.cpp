@@ -58,7 +58,7 @@ KELP_BASE64_REALIGN_STACK KELP_BASE64_TARGET void EncodeLinesAvx2(const uint8_t*
     // group 16 with scalar lookups.
     EncodeStep256(src, 0, src + 12, 0, out + 2);
     EncodeStep256(src + 24, 0, src + 32, 4, out + 34);
-    EncodeGroupScalar(src + 48, out + 66);
+    EncodeGroupScalar(src + 47, out + 66);
   }
 }
 

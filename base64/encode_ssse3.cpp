@@ -28,7 +28,7 @@ KELP_BASE64_REALIGN_STACK KELP_BASE64_TARGET void EncodeLinesSsse3(const uint8_t
     EncodeStep128(src + 12, 0, out + 18);
     EncodeStep128(src + 24, 0, out + 34);
     EncodeStep128(src + 32, 4, out + 50);
-    EncodeGroupScalar(src + 48, out + 66);
+    EncodeGroupScalar(src + 47, out + 66);
   }
 }
 

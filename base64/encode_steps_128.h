@@ -8,8 +8,9 @@
 #include <immintrin.h>
 
 #include <cstdint>
+#include <cstring>
 
-#include "base64_alphabet.h"
+#include "base64_pairs.h"
 
 namespace kelp::base64 {
 namespace {
@@ -43,15 +44,16 @@ KELP_BASE64_TARGET inline __m128i ToAlphabet(__m128i v) {
   return _mm_add_epi8(v, _mm_shuffle_epi8(offset, range));
 }
 
-// The last group of a line (src[0..2] -> 4 characters) with scalar
-// lookups, which run beside the vector steps of the line rather than
-// taking a whole vector step for one group.
+// The last group of a line with a scalar lookup of its two character
+// pairs, which runs beside the vector steps of the line rather than taking
+// a whole vector step for one group. The group is bytes 1-3 of the 4 at
+// src (x86 only: little-endian).
 inline void EncodeGroupScalar(const uint8_t* src, char* out) {
-  uint32_t g = (uint32_t{src[0]} << 16) | (uint32_t{src[1]} << 8) | src[2];
-  out[0] = Base64Alphabet[g >> 18];
-  out[1] = Base64Alphabet[(g >> 12) & 0x3F];
-  out[2] = Base64Alphabet[(g >> 6) & 0x3F];
-  out[3] = Base64Alphabet[g & 0x3F];
+  uint32_t word;
+  std::memcpy(&word, src, 4);
+  uint32_t g = __builtin_bswap32(word) & 0xFFFFFF;
+  std::memcpy(out, &kBase64Pairs[g >> 12], 2);
+  std::memcpy(out + 2, &kBase64Pairs[g & 0xFFF], 2);
 }
 
 // 12 bytes from src + skip (skip 0 or 4: the load covers src..src+15).
