@@ -74,22 +74,23 @@ KELP_BASE64_REALIGN_STACK KELP_BASE64_TARGET size_t DecodeLinesAvx2(const uint8_
                                                                     uint8_t* out) {
   size_t lines = 0;
   for (; len >= kLineChars; ++lines, src += kLineChars, len -= kLineChars, out += kLineBytes) {
-    // Characters 0-63 in two steps, the last group by scalar lookups;
-    // nothing is written unless the whole line is clean. Each lane is
-    // stored by itself (no lane crossing) as 16 bytes, the last 4 rewritten
-    // by the next lane; the last lane stores exactly its 12.
+    // Characters 0-63 in two steps, the last group by the scalar tables
+    // (which run beside the vector steps); nothing is written unless the
+    // whole line is clean. Each lane is stored by itself (no lane
+    // crossing) as 16 bytes, the last 4 rewritten by the next lane; the
+    // last lane stores exactly its 12.
     if (!IsLineBreak(src + 68)) break;
     __m256i a = Load256(src), b = Load256(src + 32);
     __m256i aHi = HiNibbles256(a), bHi = HiNibbles256(b);
     __m256i bad = _mm256_or_si256(Invalid256(a, aHi), Invalid256(b, bHi));
-    int32_t last = GroupValue(src + 64);
-    if (!_mm256_testz_si256(bad, bad) || last < 0) break;
+    uint32_t last = Group(src + 64);
+    if (!_mm256_testz_si256(bad, bad) || (last & kNotData) != 0) break;
     __m256i pa = PackLanes256(DecodeGroups256(a, aHi)), pb = PackLanes256(DecodeGroups256(b, bHi));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(pa));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm256_extracti128_si256(pa, 1));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 24), _mm256_castsi256_si128(pb));
     Store12(out + 36, _mm256_extracti128_si256(pb, 1));
-    PutGroupValue(out + 48, last);
+    Put3(out + 48, last);
   }
   return lines;
 }

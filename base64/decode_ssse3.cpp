@@ -45,21 +45,24 @@ KELP_BASE64_REALIGN_STACK KELP_BASE64_TARGET size_t DecodeLinesSsse3(const uint8
                                                                      uint8_t* out) {
   size_t lines = 0;
   for (; len >= kLineChars; ++lines, src += kLineChars, len -= kLineChars, out += kLineBytes) {
-    // Characters 0-63 checked in four steps, the last group by scalar
-    // lookups; nothing is written unless the whole line is clean. Then each
-    // step is loaded again and decoded (few registers stay live: 32-bit x86
-    // has eight) and stored as 16 bytes, the last 4 rewritten by the next
-    // step; the last step stores exactly its 12.
+    // Characters 0-63 checked in four steps, each leaving at once on a
+    // character outside the alphabet, and the last group by the scalar
+    // tables (which run beside the vector steps); nothing is written unless
+    // the whole line is clean. Then each step is loaded again and decoded
+    // (few registers stay live: 32-bit x86 has eight) and stored as 16
+    // bytes, the last 4 rewritten by the next step; the last step stores
+    // exactly its 12.
     if (!IsLineBreak(src + 68)) break;
-    __m128i bad = _mm_or_si128(_mm_or_si128(InvalidAt(src), InvalidAt(src + 16)),
-                               _mm_or_si128(InvalidAt(src + 32), InvalidAt(src + 48)));
-    int32_t last = GroupValue(src + 64);
-    if (!NoneSet(bad) || last < 0) break;
+    if (!NoneSet(InvalidAt(src)) || !NoneSet(InvalidAt(src + 16)) || !NoneSet(InvalidAt(src + 32)) ||
+        !NoneSet(InvalidAt(src + 48)))
+      break;
+    uint32_t last = Group(src + 64);
+    if (last & kNotData) break;
     DecodeStore16(src, out);
     DecodeStore16(src + 16, out + 12);
     DecodeStore16(src + 32, out + 24);
     DecodeStore12(src + 48, out + 36);
-    PutGroupValue(out + 48, last);
+    Put3(out + 48, last);
   }
   return lines;
 }

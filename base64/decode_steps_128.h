@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "base64_char_class.h"
+#include "base64_group_tables.h"
 
 namespace kelp::base64 {
 namespace {
@@ -87,23 +87,6 @@ inline bool IsLineBreak(const uint8_t* p) {
   std::memcpy(&have, p, 2);
   std::memcpy(&want, kCrLf, 2);
   return have == want;
-}
-
-// The 24-bit value of the group of 4 characters at p, by scalar lookups
-// (which run beside the vector steps of a line); negative unless all four
-// are in the alphabet.
-inline int32_t GroupValue(const uint8_t* p) {
-  int32_t a = Base64CharClass[p[0]], b = Base64CharClass[p[1]];
-  int32_t c = Base64CharClass[p[2]], d = Base64CharClass[p[3]];
-  if ((a | b | c | d) < 0) return -1;
-  return (a << 18) | (b << 12) | (c << 6) | d;
-}
-
-// A group's three bytes, first byte most significant in the value.
-inline void PutGroupValue(uint8_t* out, int32_t g) {
-  out[0] = static_cast<uint8_t>(g >> 16);
-  out[1] = static_cast<uint8_t>(g >> 8);
-  out[2] = static_cast<uint8_t>(g);
 }
 
 }  // namespace
