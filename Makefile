@@ -12,7 +12,7 @@ FUZZ_SECONDS ?= 20
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all deps build native win32 demo test test-native test-win32 test-asan test-tsan \
-	fuzz-build fuzz-smoke fuzz-long bench fresh-check clean
+	fuzz-build fuzz-smoke fuzz-long bench package sdk fresh-check clean
 
 all: build
 
@@ -51,7 +51,14 @@ win32: deps $(WIN32)/build.ninja
 
 build: native win32
 
-demo: build
+# Quiet: installing and building go to a log, shown only when they fail, so
+# that the demo's own lines are what one sees.
+DEMO_LOG := build/demo-build.log
+demo:
+	@mkdir -p build
+	@echo "make demo: installing what is missing and building (log: $(DEMO_LOG))"
+	@if ! $(MAKE) --no-print-directory build JOBS=$(JOBS) >$(DEMO_LOG) 2>&1; then \
+	  cat $(DEMO_LOG); echo "make demo: the build failed; its log is $(DEMO_LOG)" >&2; exit 1; fi
 	@bash scripts/demo.sh $(NATIVE) $(WIN32)
 
 test-native: native
@@ -89,6 +96,17 @@ bench: native win32
 	@bash scripts/bench.sh $(NATIVE) $(WIN32)
 	@cd $(WIN32)/bin && WINEPREFIX=$(CURDIR)/$(WIN32)/wineprefix \
 	  bash $(CURDIR)/scripts/wine-run.sh kelp_lock_bench.exe kelp32.dll
+
+# The Debian package of the library, headers, CMake and pkg-config files and
+# the tool, in build/native/package/.
+package: native
+	cd $(NATIVE) && cpack --config CPackConfig.cmake
+
+# The Windows SDK zip (kelp32.dll, kelp32.h, import libraries, README), in
+# build/win32/sdk/.
+sdk: deps $(WIN32)/build.ninja
+	cmake --build $(WIN32) -j $(JOBS) --target sdk
+	@ls $(WIN32)/sdk/*.zip
 
 # The test command on a brand-new Debian 12 tree, as a newcomer's machine
 # would run it (needs root and debootstrap).

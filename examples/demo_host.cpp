@@ -21,20 +21,22 @@ std::vector<uint8_t> ReadFile(const char* path) {
 }
 
 void DemoBase64(HMODULE dll, const std::vector<uint8_t>& data) {
-  const void* encode = reinterpret_cast<const void*>(GetProcAddress(dll, "ZRK_Encode64"));
-  const void* decode = reinterpret_cast<const void*>(GetProcAddress(dll, "ZRK_Decode64"));
+  // Through void (*)(), the generic function pointer, as FARPROC's own type
+  // says nothing of the arguments.
+  auto encode = reinterpret_cast<kelp_export_fn>(GetProcAddress(dll, "ZRK_Encode64"));
+  auto decode = reinterpret_cast<kelp_export_fn>(GetProcAddress(dll, "ZRK_Decode64"));
   if (encode == nullptr || decode == nullptr) return;
 
   Base64EncodeState es{};
   std::vector<char> text(2 * data.size() + 6);
-  int32_t n = Kelp32Encode64(encode, &es, data.data(), static_cast<int32_t>(data.size()), text.data());
-  n += Kelp32Encode64(encode, &es, nullptr, 0, text.data() + n);
+  int32_t n = kelp_encode64_at(encode, &es, data.data(), static_cast<int32_t>(data.size()), text.data());
+  n += kelp_encode64_at(encode, &es, nullptr, 0, text.data() + n);
 
   Base64DecodeState ds{};
   std::vector<uint8_t> back(data.size() + 3);
   int32_t errors = 0, endErrors = 0;
-  int32_t m = Kelp32Decode64(decode, &ds, text.data(), n, back.data(), &errors);
-  Kelp32Decode64(decode, &ds, nullptr, 0, back.data() + m, &endErrors);
+  int32_t m = kelp_decode64_at(decode, &ds, text.data(), n, back.data(), &errors);
+  kelp_decode64_at(decode, &ds, nullptr, 0, back.data() + m, &endErrors);
   bool same = m == static_cast<int32_t>(data.size()) &&
               std::equal(data.begin(), data.end(), back.begin());
 
@@ -47,11 +49,10 @@ void DemoBase64(HMODULE dll, const std::vector<uint8_t>& data) {
 }
 
 void DemoLz77(HMODULE dll, const std::vector<uint8_t>& data) {
-  // Through void*, as FARPROC's own type says nothing of the arguments.
-  auto compress = reinterpret_cast<ZRK_CompressFn>(
-      reinterpret_cast<void*>(GetProcAddress(dll, "ZRK_Compress")));
-  auto decompress = reinterpret_cast<ZRK_DecompressFn>(
-      reinterpret_cast<void*>(GetProcAddress(dll, "ZRK_Decompress")));
+  auto compress = reinterpret_cast<kelp_compress_fn>(
+      reinterpret_cast<kelp_export_fn>(GetProcAddress(dll, "ZRK_Compress")));
+  auto decompress = reinterpret_cast<kelp_decompress_fn>(
+      reinterpret_cast<kelp_export_fn>(GetProcAddress(dll, "ZRK_Decompress")));
   if (compress == nullptr || decompress == nullptr) return;
   const auto len = static_cast<int32_t>(data.size());
   if (len > 65536) {
@@ -85,9 +86,9 @@ void DemoDes(HMODULE dll, const std::vector<uint8_t>& data) {
   auto proc = [dll](const char* name) {
     return reinterpret_cast<void (*)()>(GetProcAddress(dll, name));
   };
-  auto setKey = reinterpret_cast<Kelp32DesKeyFn>(proc("ZRK_Des_ky"));
-  auto encrypt = reinterpret_cast<Kelp32DesBlockFn>(proc("ZRK_Des_ec"));
-  auto decrypt = reinterpret_cast<Kelp32DesBlockFn>(proc("ZRK_Des_dc"));
+  auto setKey = reinterpret_cast<kelp_des_key_fn>(proc("ZRK_Des_ky"));
+  auto encrypt = reinterpret_cast<kelp_des_block_fn>(proc("ZRK_Des_ec"));
+  auto decrypt = reinterpret_cast<kelp_des_block_fn>(proc("ZRK_Des_dc"));
   if (setKey == nullptr || encrypt == nullptr || decrypt == nullptr || data.size() < 8) return;
 
   const DesBlock key = {{0x13, 0x34, 0x57, 0x79, 0x9B, 0xBC, 0xDF, 0xF1}};

@@ -21,6 +21,6 @@ __stdcall DesBlock* ZRK_Des_dc(DesBlock block, DesBlock* out, const DesKeySchedu
 }  // extern "C"
 
 // Hosts call through the pointer types of kelp32.h.
-static_assert(std::is_same_v<decltype(&ZRK_Des_ky), Kelp32DesKeyFn>);
-static_assert(std::is_same_v<decltype(&ZRK_Des_ec), Kelp32DesBlockFn>);
-static_assert(std::is_same_v<decltype(&ZRK_Des_dc), Kelp32DesBlockFn>);
+static_assert(std::is_same_v<decltype(&ZRK_Des_ky), kelp_des_key_fn>);
+static_assert(std::is_same_v<decltype(&ZRK_Des_ec), kelp_des_block_fn>);
+static_assert(std::is_same_v<decltype(&ZRK_Des_dc), kelp_des_block_fn>);

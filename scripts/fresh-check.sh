@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Runs the README's test command the way a newcomer's machine would: in a
 # brand-new Debian 12 tree (debootstrap, minbase) that has only make, git and
-# ca-certificates, on a fresh clone of this repository's main branch.
+# ca-certificates, on a fresh clone of this repository's main branch
+# (KELP_FRESH_REF names another branch). Then the Debian package is built,
+# installed with dpkg -i, used by the consumers, and removed with dpkg -r.
 # Needs root. The tree is kept in KELP_FRESH_ROOT (default /var/tmp/kelp-fresh)
-# and made anew with KELP_FRESH_NEW=1.
+# and made anew with KELP_FRESH_NEW=1. JOBS, when set, limits the build's
+# parallel jobs as it does for make.
 set -euo pipefail
 root=${KELP_FRESH_ROOT:-/var/tmp/kelp-fresh}
 repo=$(git rev-parse --show-toplevel)
@@ -44,8 +47,14 @@ chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root bas
 
 rm -rf "$root/src/kelp"
 mkdir -p "$root/src"
-git clone -q --branch main "$repo" "$root/src/kelp"
-echo "fresh-check: running the test command on a clean clone of main"
+ref=${KELP_FRESH_REF:-main}
+git clone -q --branch "$ref" "$repo" "$root/src/kelp"
+echo "fresh-check: running the test command on a clean clone of $ref"
+jobs=${JOBS:+JOBS=$JOBS}
 chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root CI=true \
-  bash -c 'cd /src/kelp && make test'
+  bash -c "cd /src/kelp && make test $jobs"
+echo "fresh-check: make package, then dpkg -i, the consumers, man kelp and dpkg -r"
+chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root CI=true \
+  bash -c "cd /src/kelp && make package $jobs &&
+    tests/install/check_package.sh build/native/package/kelp_*.deb . --install"
 echo "fresh-check: passed"

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libbenchmark-dev libcli11-dev
   libssl-dev openssl zlib1g-dev liblz4-dev
   clang libclang-rt-14-dev
+  dpkg-dev file man-db llvm lld
 )
 
 sudo_cmd=()

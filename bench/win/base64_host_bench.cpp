@@ -55,8 +55,8 @@ int main(int argc, char** argv) {
     std::printf("cannot load %s\n", path);
     return 1;
   }
-  const void* encode = reinterpret_cast<const void*>(GetProcAddress(dll, "ZRK_Encode64"));
-  const void* decode = reinterpret_cast<const void*>(GetProcAddress(dll, "ZRK_Decode64"));
+  auto encode = reinterpret_cast<kelp_export_fn>(GetProcAddress(dll, "ZRK_Encode64"));
+  auto decode = reinterpret_cast<kelp_export_fn>(GetProcAddress(dll, "ZRK_Decode64"));
   auto force = reinterpret_cast<ForcePathFn>(reinterpret_cast<void*>(GetProcAddress(dll, "KelpTestForceBase64Path")));
   if (encode == nullptr || decode == nullptr || force == nullptr) {
     std::printf("%s lacks the Base64 exports or KelpTestForceBase64Path\n", path);
@@ -83,14 +83,14 @@ int main(int argc, char** argv) {
       available[p] = true;
       auto encodeOnce = [&] {
         Base64EncodeState es{};
-        int32_t n = Kelp32Encode64(encode, &es, data.data(), static_cast<int32_t>(kPayload), text.data());
-        n += Kelp32Encode64(encode, &es, data.data(), 0, text.data() + n);
+        int32_t n = kelp_encode64_at(encode, &es, data.data(), static_cast<int32_t>(kPayload), text.data());
+        n += kelp_encode64_at(encode, &es, data.data(), 0, text.data() + n);
         textLen = n;
       };
       auto decodeOnce = [&] {
         Base64DecodeState ds{};
         int32_t errors = 0;
-        int32_t n = Kelp32Decode64(decode, &ds, text.data(), textLen, back.data(), &errors);
+        int32_t n = kelp_decode64_at(decode, &ds, text.data(), textLen, back.data(), &errors);
         if (n != static_cast<int32_t>(kPayload) || errors != 0 ||
             std::memcmp(back.data(), data.data(), kPayload) != 0) {
           std::printf("the %s path does not give back the payload\n", kPathNames[p]);

@@ -79,9 +79,9 @@ int main(int argc, char** argv) {
     std::printf("cannot load %s\n", path);
     return 1;
   }
-  auto compress = reinterpret_cast<ZRK_CompressFn>(
+  auto compress = reinterpret_cast<kelp_compress_fn>(
       reinterpret_cast<void*>(GetProcAddress(dll, "ZRK_Compress")));
-  auto decompress = reinterpret_cast<ZRK_DecompressFn>(
+  auto decompress = reinterpret_cast<kelp_decompress_fn>(
       reinterpret_cast<void*>(GetProcAddress(dll, "ZRK_Decompress")));
   if (compress == nullptr || decompress == nullptr) return 1;
   CCompressLZ77 codec;

@@ -1,32 +1,88 @@
-// LZ77 codec for one buffer of at most 64 KiB.
-//
-// The stream is a bit string written most significant bit first: literal
-// tokens (flag 0, 8 bits) and match tokens (flag 1, a length code, an
-// absolute window position in CeilLog2(W) bits). It has no header, length or
-// end marker; the caller keeps the uncompressed length.
-//
-// An object serves one operation at a time and takes no lock. Threads that
-// compress or decompress in parallel each construct their own CCompressLZ77
-// (the DLL's exports share the one object g_Codec and take turns on it).
-// Members are protected so that a derived class may look at the window and
-// the bit cursor after a call.
+/* LZ77 codec for one buffer of at most 64 KiB.
+ *
+ * The stream is a bit string written most significant bit first: literal
+ * tokens (flag 0, 8 bits) and match tokens (flag 1, a length code, an
+ * absolute window position in CeilLog2(W) bits). It has no header, length or
+ * end marker; the caller keeps the uncompressed length.
+ *
+ * Two ways in, with the same results and the same bytes:
+ * - C and C++: the kelp_lz77_* functions over an object the library
+ *   allocates;
+ * - C++: the class CCompressLZ77 below.
+ *
+ * An object serves one operation at a time and takes no lock. Threads that
+ * compress or decompress in parallel each use their own object (the DLL's
+ * exports share the one object g_Codec and take turns on it). */
 #ifndef KELP_LZ77_H
 #define KELP_LZ77_H
 
-#include <cstdint>
+#include <stdint.h>
+
+/* The largest window: the most input one compress takes and the most output
+ * one decompress produces. */
+#define KELP_LZ77_MAX_WINDOW_SIZE 65536
+
+/* What libkelp.so exports; everything else in it is hidden. */
+#ifndef KELP_API
+#if defined(__GNUC__) && !defined(_WIN32)
+#define KELP_API __attribute__((visibility("default")))
+#else
+#define KELP_API
+#endif
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* A codec object: a CCompressLZ77 on the heap. */
+typedef struct kelp_lz77 kelp_lz77;
+
+/* Allocates a codec object (with its tables, about 1.2 MB in all); NULL when
+ * memory runs out. Never throws. */
+KELP_API kelp_lz77* kelp_lz77_create(void);
+
+/* Frees an object from kelp_lz77_create; NULL is allowed and does nothing. */
+KELP_API void kelp_lz77_destroy(kelp_lz77* codec);
+
+/* CCompressLZ77::Compress: -1 for len > 65536 (nothing written), 0 for
+ * len <= 0 or when the stream would not be shorter than len, else the
+ * stream's size in bytes. dst must have room for kelp_lz77_compress_bound(len)
+ * bytes and must not overlap src. */
+KELP_API int32_t kelp_lz77_compress(kelp_lz77* codec, const uint8_t* src, int32_t len,
+                                    uint8_t* dst);
+
+/* CCompressLZ77::Decompress: writes srclen bytes to dst from the stream at src
+ * and returns 1; 0 for srclen > 65536 or a corrupt stream; 1 for srclen <= 0,
+ * touching neither buffer. It reads at most kelp_lz77_max_stream_read(srclen)
+ * stream bytes, whatever they hold. */
+KELP_API int32_t kelp_lz77_decompress(kelp_lz77* codec, uint8_t* dst, int32_t srclen,
+                                      const uint8_t* src);
+
+/* The room that kelp_lz77_compress needs at dst: len + 6 for 1 <= len <= 65536,
+ * else 0 (nothing is written). */
+KELP_API int32_t kelp_lz77_compress_bound(int32_t len);
+
+/* The most stream bytes kelp_lz77_decompress(codec, dst, srclen, src) reads:
+ * Lz77MaxStreamRead(srclen). */
+KELP_API int32_t kelp_lz77_max_stream_read(int32_t srclen);
+
+#ifdef __cplusplus
+} /* extern "C" */
+
 #include <new>
 
-// The largest window: the most input one Compress takes and the most output
-// one Decompress produces.
-inline constexpr int32_t _MAX_WINDOW_SIZE = 65536;
+// The largest window, as the C++ code names it.
+inline constexpr int32_t _MAX_WINDOW_SIZE = KELP_LZ77_MAX_WINDOW_SIZE;
 
 // The most stream bytes one Decompress(dst, srclen, src) reads, whatever
 // the stream holds: every token before the last gives at most 9 bits per
 // byte it produces, and the last (or the one that breaks a limit) is at most
 // 48 bits. A caller that holds a stream of unknown validity can pad it with
-// zeros up to this size.
+// zeros up to this size. 0 when Decompress reads nothing (srclen <= 0 or
+// srclen > 65536).
 constexpr int32_t Lz77MaxStreamRead(int32_t srclen) {
-  return srclen <= 0 ? 0 : (9 * (srclen - 1) + 48 + 7) / 8;
+  return srclen <= 0 || srclen > _MAX_WINDOW_SIZE ? 0 : (9 * (srclen - 1) + 48 + 7) / 8;
 }
 
 // One node of the pair index: three 16-bit fields, 6 bytes.
@@ -38,14 +94,20 @@ struct PairNode {
 static_assert(sizeof(PairNode) == 6);
 
 // The abstract codec: virtual slots are the destructor, Compress, Decompress.
-class CCompress {
+class KELP_API CCompress {
  public:
   virtual ~CCompress() = default;
   virtual int32_t Compress(const uint8_t* src, int32_t len, uint8_t* dst) = 0;
   virtual int32_t Decompress(uint8_t* dst, int32_t srclen, const uint8_t* src) = 0;
 };
 
-class CCompressLZ77 : public CCompress {
+// The object itself holds over 256 KiB (the pair heads and key floors live
+// inside it) and allocates about 900 KiB more: give it static storage or put
+// it on the heap (new, std::make_unique), never on a thread's stack.
+//
+// Members are protected so that a derived class may look at the window and
+// the bit cursor after a call.
+class KELP_API CCompressLZ77 : public CCompress {
  public:
   // Allocates the node pool and the search tables; throws std::bad_alloc
   // when it cannot, leaving nothing allocated.
@@ -127,4 +189,6 @@ class CCompressLZ77 : public CCompress {
   uint16_t* pTripleTables;
 };
 
-#endif  // KELP_LZ77_H
+#endif  // __cplusplus
+
+#endif  /* KELP_LZ77_H */

@@ -40,8 +40,8 @@ std::vector<uint8_t> MakeInput(uint32_t seed, size_t size) {
 }
 
 struct Worker {
-  ZRK_CompressFn compress;
-  ZRK_DecompressFn decompress;
+  kelp_compress_fn compress;
+  kelp_decompress_fn decompress;
   const std::vector<Block>* blocks;
   bool compresses;  // else decompresses
   int rounds;
@@ -84,8 +84,8 @@ bool RunPair(Worker& a, Worker& b) {
 }  // namespace
 
 void RunThreadHostChecks(Host& host) {
-  auto compress = reinterpret_cast<ZRK_CompressFn>(host.Export("ZRK_Compress", 3));
-  auto decompress = reinterpret_cast<ZRK_DecompressFn>(host.Export("ZRK_Decompress", 4));
+  auto compress = reinterpret_cast<kelp_compress_fn>(host.Export("ZRK_Compress", 3));
+  auto decompress = reinterpret_cast<kelp_decompress_fn>(host.Export("ZRK_Decompress", 4));
   if (compress == nullptr || decompress == nullptr) return;
 
   // Two sets of blocks, their streams made one call at a time.
