@@ -16,21 +16,10 @@
 #include <kelp/base64.h>
 #include "base64_alphabet.h"
 #include "base64_kernels.h"
+#include "base64_pairs.h"
 
 namespace kelp::base64 {
 namespace {
-
-// kPairs[x]: the two characters of the 12-bit value x, the first in the low
-// byte.
-constexpr std::array<uint16_t, 4096> MakePairs() {
-  std::array<uint16_t, 4096> pairs{};
-  for (int x = 0; x < 4096; ++x) {
-    pairs[x] = static_cast<uint16_t>(static_cast<uint8_t>(Base64Alphabet[x >> 6]) |
-                                     (static_cast<uint8_t>(Base64Alphabet[x & 0x3F]) << 8));
-  }
-  return pairs;
-}
-constexpr std::array<uint16_t, 4096> kPairs = MakePairs();
 
 // n input bytes, the first one most significant.
 template <int n>
@@ -44,10 +33,10 @@ inline uint64_t LoadBigEndian(const uint8_t* src) {
 // looked up, with no shifting them together.
 inline void PutPairs(char* out, uint32_t g) {
   if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(out, &kPairs[g >> 12], 2);
-    std::memcpy(out + 2, &kPairs[g & 0xFFF], 2);
+    std::memcpy(out, &kBase64Pairs[g >> 12], 2);
+    std::memcpy(out + 2, &kBase64Pairs[g & 0xFFF], 2);
   } else {
-    uint16_t a = kPairs[g >> 12], b = kPairs[g & 0xFFF];
+    uint16_t a = kBase64Pairs[g >> 12], b = kBase64Pairs[g & 0xFFF];
     out[0] = static_cast<char>(a);
     out[1] = static_cast<char>(a >> 8);
     out[2] = static_cast<char>(b);

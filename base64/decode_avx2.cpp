@@ -23,16 +23,25 @@ KELP_BASE64_TARGET inline __m256i Invalid256(__m256i in, __m256i hiNibbles) {
   return _mm256_and_si256(lo, hi);
 }
 
-// 24 bytes: 12 from each lane, moved together in the low 24 bytes.
-KELP_BASE64_TARGET inline __m256i DecodeValues256(__m256i in, __m256i hiNibbles) {
+// Each 32-bit lane: its group's 24-bit value (not yet in byte order).
+KELP_BASE64_TARGET inline __m256i DecodeGroups256(__m256i in, __m256i hiNibbles) {
   __m256i slash = _mm256_cmpeq_epi8(in, _mm256_set1_epi8('/'));
   __m256i offset =
       _mm256_shuffle_epi8(Lanes(_mm_setr_epi8(KELP_BASE64_VALUE_OFFSETS)), _mm256_add_epi8(hiNibbles, slash));
   __m256i values = _mm256_add_epi8(in, offset);
   __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
-  __m256i groups = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
-  __m256i packed = _mm256_shuffle_epi8(groups, Lanes(_mm_setr_epi8(KELP_BASE64_PACK_ORDER)));
-  return _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
+  return _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
+}
+
+// The bytes of each 128-bit lane's groups in the lane's first 12 bytes.
+KELP_BASE64_TARGET inline __m256i PackLanes256(__m256i groups) {
+  return _mm256_shuffle_epi8(groups, Lanes(_mm_setr_epi8(KELP_BASE64_PACK_ORDER)));
+}
+
+// 24 bytes: 12 from each lane, moved together in the low 24 bytes.
+KELP_BASE64_TARGET inline __m256i DecodeValues256(__m256i in, __m256i hiNibbles) {
+  return _mm256_permutevar8x32_epi32(PackLanes256(DecodeGroups256(in, hiNibbles)),
+                                     _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
 }
 
 // Exactly 24 bytes: the caller's buffer may end there.
@@ -65,20 +74,23 @@ KELP_BASE64_REALIGN_STACK KELP_BASE64_TARGET size_t DecodeLinesAvx2(const uint8_
                                                                     uint8_t* out) {
   size_t lines = 0;
   for (; len >= kLineChars; ++lines, src += kLineChars, len -= kLineChars, out += kLineBytes) {
-    // Characters 0-63 in two steps and 52-67 in a 128-bit one, which
-    // rewrites three groups with the same bytes; nothing is written unless
-    // the whole line is clean.
+    // Characters 0-63 in two steps, the last group by the scalar tables
+    // (which run beside the vector steps); nothing is written unless the
+    // whole line is clean. Each lane is stored by itself (no lane
+    // crossing) as 16 bytes, the last 4 rewritten by the next lane; the
+    // last lane stores exactly its 12.
+    if (!IsLineBreak(src + 68)) break;
     __m256i a = Load256(src), b = Load256(src + 32);
-    __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 52));
     __m256i aHi = HiNibbles256(a), bHi = HiNibbles256(b);
-    __m128i cHi = HiNibbles(c);
     __m256i bad = _mm256_or_si256(Invalid256(a, aHi), Invalid256(b, bHi));
-    __m128i badC = Invalid(c, cHi);
-    if (!_mm256_testz_si256(bad, bad) || !_mm_testz_si128(badC, badC) || !IsLineBreak(src + 68)) break;
-    // 32 bytes for the first step, its last 8 rewritten by the second.
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), DecodeValues256(a, aHi));
-    Store24(out + 24, DecodeValues256(b, bHi));
-    Store12(out + 39, DecodeValues(c, cHi));
+    uint32_t last = Group(src + 64);
+    if (!_mm256_testz_si256(bad, bad) || (last & kNotData) != 0) break;
+    __m256i pa = PackLanes256(DecodeGroups256(a, aHi)), pb = PackLanes256(DecodeGroups256(b, bHi));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(pa));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm256_extracti128_si256(pa, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 24), _mm256_castsi256_si128(pb));
+    Store12(out + 36, _mm256_extracti128_si256(pb, 1));
+    Put3(out + 48, last);
   }
   return lines;
 }

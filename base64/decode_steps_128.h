@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base64_group_tables.h"
+
 namespace kelp::base64 {
 namespace {
 
@@ -45,16 +47,20 @@ KELP_BASE64_TARGET inline bool NoneSet(__m128i x) {
 }
 
 // Alphabet characters to 6-bit values, then four values a group to the
-// group's three bytes, in the first 12 bytes of the result.
-KELP_BASE64_TARGET inline __m128i DecodeValues(__m128i in, __m128i hiNibbles) {
+// group's 24-bit value, one per 32-bit lane (not yet in byte order).
+KELP_BASE64_TARGET inline __m128i DecodeGroups(__m128i in, __m128i hiNibbles) {
   __m128i slash = _mm_cmpeq_epi8(in, _mm_set1_epi8('/'));
   __m128i offset = _mm_shuffle_epi8(_mm_setr_epi8(KELP_BASE64_VALUE_OFFSETS), _mm_add_epi8(hiNibbles, slash));
   __m128i values = _mm_add_epi8(in, offset);
   // c0 * 64 + c1 and c2 * 64 + c3 in 16 bits, then the two 12-bit halves
   // into one 24-bit value per group.
   __m128i pairs = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));
-  __m128i groups = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
-  return _mm_shuffle_epi8(groups, _mm_setr_epi8(KELP_BASE64_PACK_ORDER));
+  return _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
+}
+
+// The group's three bytes, in the first 12 bytes of the result.
+KELP_BASE64_TARGET inline __m128i DecodeValues(__m128i in, __m128i hiNibbles) {
+  return _mm_shuffle_epi8(DecodeGroups(in, hiNibbles), _mm_setr_epi8(KELP_BASE64_PACK_ORDER));
 }
 
 // Exactly 12 bytes: the caller's buffer may end there.
@@ -74,8 +80,14 @@ KELP_BASE64_TARGET inline bool DecodeStep128(const uint8_t* src, uint8_t* out) {
   return true;
 }
 
-// Whether a line of our text ends here: CR LF.
-inline bool IsLineBreak(const uint8_t* p) { return p[0] == '\r' && p[1] == '\n'; }
+// Whether a line of our text ends here: CR LF, in one 16-bit compare.
+inline bool IsLineBreak(const uint8_t* p) {
+  static constexpr char kCrLf[2] = {'\r', '\n'};
+  uint16_t have, want;
+  std::memcpy(&have, p, 2);
+  std::memcpy(&want, kCrLf, 2);
+  return have == want;
+}
 
 }  // namespace
 }  // namespace kelp::base64

@@ -29,12 +29,10 @@ KELP_BASE64_TARGET inline void EncodeStep256(const uint8_t* lo, int loSkip, cons
   __m256i f13 = _mm256_mullo_epi16(_mm256_and_si256(spread, _mm256_set1_epi32(0x003F03F0)),
                                    _mm256_set1_epi32(0x01000010));
   __m256i v = _mm256_or_si256(f02, f13);
-  __m256i range = _mm256_subs_epu8(v, _mm256_set1_epi8(51));
-  __m256i capital = _mm256_cmpgt_epi8(_mm256_set1_epi8(26), v);
-  range = _mm256_or_si256(range, _mm256_and_si256(capital, _mm256_set1_epi8(13)));
+  __m256i range = _mm256_sub_epi8(_mm256_subs_epu8(v, _mm256_set1_epi8(51)), _mm256_cmpgt_epi8(v, _mm256_set1_epi8(25)));
   const __m256i offset = _mm256_broadcastsi128_si256(
-      _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
-                    '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0));
+      _mm_setr_epi8('A', 'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                    '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 0, 0));
   __m256i chars = _mm256_add_epi8(v, _mm256_shuffle_epi8(offset, range));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), chars);
 }
@@ -57,11 +55,10 @@ KELP_BASE64_REALIGN_STACK KELP_BASE64_TARGET void EncodeLinesAvx2(const uint8_t*
   for (size_t i = 0; i < lines; ++i, src += kLineBytes, out += kLineChars) {
     std::memcpy(out, "\r\n", 2);
     // Groups 0-15 from loads at 0, 12, 24 and 32 (its last 12 bytes), then
-    // groups 13-16 from a load that ends at the line's last byte, rewriting
-    // three groups with the same characters.
+    // group 16 with scalar lookups.
     EncodeStep256(src, 0, src + 12, 0, out + 2);
     EncodeStep256(src + 24, 0, src + 32, 4, out + 34);
-    EncodeStep128(src + 35, 4, out + 54);
+    EncodeGroupScalar(src + 47, out + 66);
   }
 }
 

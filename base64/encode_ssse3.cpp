@@ -22,14 +22,13 @@ KELP_BASE64_REALIGN_STACK KELP_BASE64_TARGET size_t EncodeBlocksSsse3(const uint
 KELP_BASE64_REALIGN_STACK KELP_BASE64_TARGET void EncodeLinesSsse3(const uint8_t* src, size_t lines, char* out) {
   for (size_t i = 0; i < lines; ++i, src += kLineBytes, out += kLineChars) {
     std::memcpy(out, "\r\n", 2);
-    // Groups 0-11 from loads at 0, 12, 24; groups 12-15 and 13-16 from
-    // loads that end inside the line. The last step rewrites three groups
-    // of the one before with the same characters.
+    // Groups 0-11 from loads at 0, 12, 24; groups 12-15 from a load that
+    // ends inside the line; group 16 with scalar lookups.
     EncodeStep128(src, 0, out + 2);
     EncodeStep128(src + 12, 0, out + 18);
     EncodeStep128(src + 24, 0, out + 34);
     EncodeStep128(src + 32, 4, out + 50);
-    EncodeStep128(src + 35, 4, out + 54);
+    EncodeGroupScalar(src + 47, out + 66);
   }
 }
 

@@ -7,6 +7,11 @@
 
 #include <immintrin.h>
 
+#include <cstdint>
+#include <cstring>
+
+#include "base64_pairs.h"
+
 namespace kelp::base64 {
 namespace {
 
@@ -31,14 +36,24 @@ KELP_BASE64_TARGET inline __m128i SixBitFields(__m128i spread) {
 // 6-bit values to alphabet characters: each range of the alphabet is its
 // value plus one offset, picked by a table lookup on the range.
 KELP_BASE64_TARGET inline __m128i ToAlphabet(__m128i v) {
-  // Range index: 0 for 26..51, 1..10 for the digits, 11 for 62, 12 for 63,
-  // 13 for the capitals (0..25).
-  __m128i range = _mm_subs_epu8(v, _mm_set1_epi8(51));
-  __m128i capital = _mm_cmpgt_epi8(_mm_set1_epi8(26), v);
-  range = _mm_or_si128(range, _mm_and_si128(capital, _mm_set1_epi8(13)));
-  const __m128i offset = _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
-                                       '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
+  // Range index: 0 for the capitals (0..25), 1 for 26..51, 2..11 for the
+  // digits, 12 for 62, 13 for 63 (subtracting the all-ones of v > 25 adds 1).
+  __m128i range = _mm_sub_epi8(_mm_subs_epu8(v, _mm_set1_epi8(51)), _mm_cmpgt_epi8(v, _mm_set1_epi8(25)));
+  const __m128i offset = _mm_setr_epi8('A', 'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                                       '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 0, 0);
   return _mm_add_epi8(v, _mm_shuffle_epi8(offset, range));
+}
+
+// The last group of a line with a scalar lookup of its two character
+// pairs, which runs beside the vector steps of the line rather than taking
+// a whole vector step for one group. The group is bytes 1-3 of the 4 at
+// src (x86 only: little-endian).
+inline void EncodeGroupScalar(const uint8_t* src, char* out) {
+  uint32_t word;
+  std::memcpy(&word, src, 4);
+  uint32_t g = __builtin_bswap32(word) & 0xFFFFFF;
+  std::memcpy(out, &kBase64Pairs[g >> 12], 2);
+  std::memcpy(out + 2, &kBase64Pairs[g & 0xFFF], 2);
 }
 
 // 12 bytes from src + skip (skip 0 or 4: the load covers src..src+15).

@@ -212,6 +212,22 @@ TEST_P(Base64PathVsPortable, DecodeEveryByteInEveryPosition) {
   }
 }
 
+// Every byte value in every place of a line of our text, its CR LF
+// included, between two clean lines: the line loops must leave any line
+// that is not 68 alphabet characters and CR LF to the portable rules.
+TEST_P(Base64PathVsPortable, DecodeEveryByteInEveryPlaceOfALine) {
+  auto rng = SeededRng(1107);
+  const std::string clean = EncodeWhole(RandomBytes(rng, 51 * 4));
+  ASSERT_EQ(clean.substr(138, 2), "\r\n");  // the end of the second line
+  for (size_t at = 70; at < 140; ++at) {
+    for (int c = 0; c < 256; ++c) {
+      std::string text = clean;
+      text[at] = static_cast<char>(c);
+      ExpectSameDecode(text, OneCall(text.size()));
+    }
+  }
+}
+
 // Records mid-group, with "=" pending, odd chBits and error totals: the
 // portable rules finish the group before any vector loop may run.
 TEST_P(Base64PathVsPortable, DecodeFromEveryStartingRecord) {
