@@ -5,10 +5,10 @@
 // character pairs indexed by 12 bits, two lookups per group, each pair
 // stored as it is looked up. When the active path has vector loops, whole
 // lines behind a break, and runs of four or eight groups, go to them. The
-// line-break
-// test is kept exact for any nLineLen the record holds: a break falls before
-// the group at which nLineLen, counting up by 4 in its 16-bit field, equals
-// 68; a value that never gets there (one not a multiple of 4) never breaks.
+// line-break test is kept exact for any nLineLen the record holds: a break
+// falls before the group at which nLineLen, counting up by 4 in its 16-bit
+// field, equals 68; a value that never gets there (one not a multiple of 4)
+// never breaks.
 #include <array>
 #include <bit>
 #include <cstring>
@@ -110,7 +110,9 @@ class LineWriter {
       }
       uint32_t run = n < room_ ? n : room_;
       uint32_t vector = 0;
-      if (kernels_.encodeBlocks != nullptr && run >= 4) vector = static_cast<uint32_t>(kernels_.encodeBlocks(src, 3 * size_t{n}, run, out_));
+      if (kernels_.encodeBlocks != nullptr && run >= 4) {
+        vector = static_cast<uint32_t>(kernels_.encodeBlocks(src, 3 * size_t{n}, run, out_));
+      }
       out_ = PutGroups(out_ + 4 * vector, src + 3 * vector, run - vector);
       src += 3 * run;
       n -= run;

@@ -1,3 +1,5 @@
+// Removal of a named temporary output when a signal ends the tool: the
+// handler only unlinks a path written beforehand, then dies of the signal.
 #include "cli/signal_cleanup.h"
 
 #include <csignal>

@@ -115,7 +115,8 @@ constexpr uint32_t kBucketWorkRate = 48;
 // test has fixed the path.
 uint32_t CCompressLZ77::BucketAllowance(int32_t nSeekStart) const {
   if (nSwitchAt != kSwitchByWork) return nSeekStart >= nSwitchAt ? 0 : UINT32_MAX;
-  const uint32_t limit = std::min(kBucketWorkLimit, kBucketWorkStart + kBucketWorkRate * static_cast<uint32_t>(nSeekStart));
+  const uint32_t limit =
+      std::min(kBucketWorkLimit, kBucketWorkStart + kBucketWorkRate * static_cast<uint32_t>(nSeekStart));
   return nBucketWork < limit ? limit - nBucketWork : 0;
 }
 

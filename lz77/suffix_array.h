@@ -1,6 +1,6 @@
 // A suffix array of one block of at most 65536 bytes, with the longest
-// common prefix of each suffix with the one sorted just before it. The match search walks outward from a
-// position's rank in it when the bucket search would take too long: every
+// common prefix of each suffix with the one sorted just before it. The match
+// search walks outward from a position's rank in it when the bucket search would take too long: every
 // earlier position sharing k bytes with the current one lies in one run of
 // ranks around it, and the running minimum of the prefix lengths tells how
 // many bytes each shares.

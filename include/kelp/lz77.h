@@ -95,7 +95,7 @@ class KELP_API CCompress {
 };
 
 // The object itself holds over 256 KiB (the pair heads and key floors live
-// inside it) and allocates about 900 KiB more: give it static storage or put
+// inside it) and allocates about 3.4 MB more: give it static storage or put
 // it on the heap (new, std::make_unique), never on a thread's stack.
 //
 // Members are protected so that a derived class may look at the window and
@@ -105,7 +105,7 @@ class KELP_API CCompressLZ77 : public CCompress {
   // Allocates the node pool and the search tables; throws std::bad_alloc
   // when it cannot, leaving nothing allocated.
   CCompressLZ77();
-  // The same without exceptions: when either block cannot be had, neither
+  // The same without exceptions: when any of its blocks cannot be had, none
   // is kept and Ready() is false. Such an object may only be destroyed.
   explicit CCompressLZ77(std::nothrow_t) noexcept;
   bool Ready() const {
@@ -155,7 +155,6 @@ class KELP_API CCompressLZ77 : public CCompress {
   // when bLengthCode is not 0, nValue as a match length in the length code.
   void PutCode(uint8_t* pDst, uint32_t nValue, int32_t nBits, int32_t bLengthCode);
 
-
  protected:
   // The pair index: steps of Compress, which calls ResetIndex, then
   // BuildIndex over its whole input (pWndBase set), then FindMatch and
@@ -204,7 +203,7 @@ class KELP_API CCompressLZ77 : public CCompress {
   int32_t* pSuffixTables;
   bool bSuffixSearch = false;    // this block searches the suffix array
   int32_t nSortedCandidates = 0;  // candidates kept in the suffix array
-  uint32_t nBucketWork = 0;      // candidates the bucket search has measured
+  uint32_t nBucketWork = 0;      // work the bucket search has spent on this block
   // Where the block moves to the suffix search: kSwitchByWork lets the
   // work decide; a position forces the move at the first search at or after
   // it (0: the whole block; past the input: never). Tests set it to run
