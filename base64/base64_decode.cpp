@@ -76,11 +76,12 @@ struct VectorLoops {
 // elsewhere in a line spares.
 inline GroupRun DecodeVectorRuns(GroupRun r, const uint8_t* end, VectorLoops loops) {
   if (loops.lines != nullptr && end - r.p >= static_cast<ptrdiff_t>(kLineChars) && IsLineBreak(r.p + kLineWidth)) {
-    size_t lines = loops.lines(r.p, static_cast<size_t>(end - r.p), r.out);
-    if (lines != 0) {
-      r.p += kLineChars * lines;
-      r.out += kLineBytes * lines;
-      r.lastGroup = r.p - 6;  // a line ends with its last group and CR LF
+    size_t n = loops.lines(r.p, static_cast<size_t>(end - r.p), r.out);
+    if (n != 0) {
+      size_t partial = n % kLineChars;  // groups of a line that is not whole
+      r.p += n;
+      r.out += kLineBytes * (n / kLineChars) + partial / 4 * 3;
+      r.lastGroup = partial != 0 ? r.p - 4 : r.p - 6;  // a line ends with its last group and CR LF
     }
   }
   if (loops.blocks != nullptr && end - r.p >= 16) {

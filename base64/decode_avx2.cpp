@@ -99,7 +99,7 @@ KELP_BASE64_REALIGN_STACK KELP_BASE64_TARGET size_t DecodeLinesAvx2(const uint8_
     Store12(out + 36, _mm256_extracti128_si256(pb, 1));
     Put3(out + 48, last);
   }
-  return lines;
+  return kLineChars * lines;
 }
 
 }  // namespace kelp::base64
