@@ -25,8 +25,8 @@
 
 namespace kelp::fuzz {
 
-[[noreturn]] inline void CheckFailed(const char* condition, const char* file, int line,
-                                     const std::string& values = {}) {
+[[noreturn, gnu::cold]] inline void CheckFailed(const char* condition, const char* file, int line,
+                                                const std::string& values = {}) {
   std::fprintf(stderr, "%s:%d: check failed: %s%s%s\n", file, line, condition, values.empty() ? "" : ": ",
                values.c_str());
   std::fflush(stderr);
@@ -43,53 +43,66 @@ concept ByteSequence = requires(const T& t) {
   requires sizeof(*std::data(t)) == 1;
 };
 
-template <Integer T>
-std::string Value(T v) {
-  return std::to_string(v);
-}
-
-inline std::string Byte(unsigned v) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", v & 0xFFu);
-  return text;
-}
-
-// "" when the sequences are equal, else their sizes and first difference.
-template <ByteSequence A, ByteSequence B>
-std::string Difference(const A& a, const B& b) {
-  const auto* p = reinterpret_cast<const unsigned char*>(std::data(a));
-  const auto* q = reinterpret_cast<const unsigned char*>(std::data(b));
-  const size_t n = std::size(a), m = std::size(b);
-  if (n == m && (n == 0 || std::memcmp(p, q, n) == 0)) return {};
-  size_t i = 0;
-  while (i < n && i < m && p[i] == q[i]) ++i;
-  std::string text = "sizes " + std::to_string(n) + " and " + std::to_string(m);
-  text += ", first difference at " + std::to_string(i) + ": ";
-  text += (i < n ? Byte(p[i]) : std::string("end")) + " and " + (i < m ? Byte(q[i]) : std::string("end"));
-  return text;
-}
-
+// The comparisons themselves, small enough to inline in the hot loops of
+// the targets; the messages are built only on failure, out of line.
 template <typename A, typename B>
-void CheckEq(const A& a, const B& b, const char* condition, const char* file, int line) {
+bool Equal(const A& a, const B& b) {
   if constexpr (Integer<A> && Integer<B>) {
-    if (!std::cmp_equal(a, b)) CheckFailed(condition, file, line, Value(a) + " and " + Value(b));
+    return std::cmp_equal(a, b);
   } else {
     static_assert(ByteSequence<A> && ByteSequence<B>, "FUZZ_CHECK_EQ compares integers or byte sequences");
-    const std::string difference = Difference(a, b);
-    if (!difference.empty()) CheckFailed(condition, file, line, difference);
+    const size_t n = std::size(a);
+    return n == std::size(b) && (n == 0 || std::memcmp(std::data(a), std::data(b), n) == 0);
   }
 }
 
+inline std::string Byte(const unsigned char* p, size_t i, size_t n) {
+  if (i >= n) return "end";
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", p[i]);
+  return text;
+}
+
+// Both integers, or the sizes of the byte sequences and their first
+// difference.
+template <typename A, typename B>
+std::string Values(const A& a, const B& b) {
+  if constexpr (Integer<A> && Integer<B>) {
+    return std::to_string(a) + " and " + std::to_string(b);
+  } else {
+    const auto* p = reinterpret_cast<const unsigned char*>(std::data(a));
+    const auto* q = reinterpret_cast<const unsigned char*>(std::data(b));
+    const size_t n = std::size(a), m = std::size(b);
+    size_t i = 0;
+    while (i < n && i < m && p[i] == q[i]) ++i;
+    return "sizes " + std::to_string(n) + " and " + std::to_string(m) + ", first difference at " +
+           std::to_string(i) + ": " + Byte(p, i, n) + " and " + Byte(q, i, m);
+  }
+}
+
+template <typename A, typename B>
+[[noreturn, gnu::cold, gnu::noinline]] void ComparisonFailed(const A& a, const B& b, const char* condition,
+                                                             const char* file, int line) {
+  CheckFailed(condition, file, line, Values(a, b));
+}
+
 template <Integer A, Integer B>
-void CheckLe(A a, B b, const char* condition, const char* file, int line) {
-  if (!std::cmp_less_equal(a, b)) CheckFailed(condition, file, line, Value(a) + " and " + Value(b));
+bool LessEqual(A a, B b) {
+  return std::cmp_less_equal(a, b);
 }
 
 }  // namespace kelp::fuzz
 
 #define FUZZ_CHECK(cond) \
   ((cond) ? static_cast<void>(0) : ::kelp::fuzz::CheckFailed(#cond, __FILE__, __LINE__))
-#define FUZZ_CHECK_EQ(a, b) ::kelp::fuzz::CheckEq((a), (b), #a " == " #b, __FILE__, __LINE__)
-#define FUZZ_CHECK_LE(a, b) ::kelp::fuzz::CheckLe((a), (b), #a " <= " #b, __FILE__, __LINE__)
+#define FUZZ_CHECK_EQ(a, b) FUZZ_CHECK_COMPARE(Equal, a, b, #a " == " #b)
+#define FUZZ_CHECK_LE(a, b) FUZZ_CHECK_COMPARE(LessEqual, a, b, #a " <= " #b)
+#define FUZZ_CHECK_COMPARE(compare, a, b, condition)                                            \
+  do {                                                                                         \
+    const auto& fuzz_check_a = (a);                                                            \
+    const auto& fuzz_check_b = (b);                                                            \
+    if (!::kelp::fuzz::compare(fuzz_check_a, fuzz_check_b))                                    \
+      ::kelp::fuzz::ComparisonFailed(fuzz_check_a, fuzz_check_b, condition, __FILE__, __LINE__); \
+  } while (0)
 
 #endif  // KELP_FUZZ_FUZZ_CHECK_H
