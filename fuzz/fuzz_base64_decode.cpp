@@ -14,6 +14,7 @@
 #include <kelp/base64.h>
 #include "base64/base64_path.h"
 #include "base64/decode_step.h"
+#include "fuzz/fuzz_check.h"
 #include "fuzz/split_input.h"
 
 namespace {
@@ -33,7 +34,9 @@ void DecodePiece(DecodeFn decode, Base64DecodeState& state, const char* text, si
   uint8_t* dst = static_cast<uint8_t*>(std::malloc(bound ? bound : 1));
   int32_t errors = -1;
   int32_t n = decode(text, static_cast<int32_t>(len), dst, &state, &errors);
-  if (n < 0 || static_cast<size_t>(n) > bound || errors < 0) std::abort();
+  FUZZ_CHECK_LE(0, n);
+  FUZZ_CHECK_LE(n, bound);
+  FUZZ_CHECK_LE(0, errors);
   out.bytes.insert(out.bytes.end(), dst, dst + n);
   out.errorSum += errors;
   const auto* record = reinterpret_cast<const uint8_t*>(&state);
@@ -55,7 +58,8 @@ Decoded DecodeInPieces(const char* text, size_t len, const uint8_t* cuts, size_t
   });
   int32_t endErrors = -1;
   uint8_t none[1];
-  if (decode(nullptr, 0, none, &state, &endErrors) != 0 || endErrors < 0) std::abort();
+  FUZZ_CHECK_EQ(decode(nullptr, 0, none, &state, &endErrors), 0);
+  FUZZ_CHECK_LE(0, endErrors);
   out.errorSum += endErrors;
   out.errorTotal = state.nErrorTotal;
   out.end = state;
@@ -77,21 +81,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Decoded whole = DecodeInPieces(text, len, nullptr, 0);
   Decoded split = DecodeInPieces(text, len, cuts, ncuts);
-  if (whole.bytes != split.bytes || whole.errorTotal != split.errorTotal) std::abort();
-  if (!SameRecord(whole.end, split.end)) std::abort();
-  if (split.errorSum != split.errorTotal || whole.errorSum != whole.errorTotal) std::abort();
+  FUZZ_CHECK_EQ(whole.bytes, split.bytes);
+  FUZZ_CHECK_EQ(whole.errorTotal, split.errorTotal);
+  FUZZ_CHECK(SameRecord(whole.end, split.end));
+  FUZZ_CHECK_EQ(split.errorSum, split.errorTotal);
+  FUZZ_CHECK_EQ(whole.errorSum, whole.errorTotal);
 
   using kelp::base64::Base64Path;
   kelp::base64::Base64ForcePath(Base64Path::kPortable);
   Decoded portable = DecodeInPieces(text, len, cuts, ncuts);
   Decoded rules = DecodeInPieces(text, len, cuts, ncuts, kelp::base64::Base64DecodeByCharacter);
-  if (portable.bytes != rules.bytes || portable.calls != rules.calls) std::abort();
-  if (!SameRecord(portable.end, rules.end) || portable.errorTotal != rules.errorTotal) std::abort();
+  FUZZ_CHECK_EQ(portable.bytes, rules.bytes);
+  FUZZ_CHECK_EQ(portable.calls, rules.calls);
+  FUZZ_CHECK(SameRecord(portable.end, rules.end));
+  FUZZ_CHECK_EQ(portable.errorTotal, rules.errorTotal);
   for (int p = 1; p < kelp::base64::kBase64PathCount; ++p) {
     if (!kelp::base64::Base64ForcePath(static_cast<Base64Path>(p))) continue;
     Decoded vector = DecodeInPieces(text, len, cuts, ncuts);
-    if (vector.bytes != portable.bytes || vector.calls != portable.calls) std::abort();
-    if (!SameRecord(vector.end, portable.end) || vector.errorTotal != portable.errorTotal) std::abort();
+    FUZZ_CHECK_EQ(vector.bytes, portable.bytes);
+    FUZZ_CHECK_EQ(vector.calls, portable.calls);
+    FUZZ_CHECK(SameRecord(vector.end, portable.end));
+    FUZZ_CHECK_EQ(vector.errorTotal, portable.errorTotal);
   }
   return 0;
 }
