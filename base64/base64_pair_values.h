@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "base64_char_class.h"
+#include "base64_alphabet.h"
 
 namespace kelp::base64 {
 namespace detail {
@@ -17,11 +17,16 @@ namespace detail {
 // group that holds it negative (see GroupOfPairs), whichever half it is.
 inline constexpr int16_t kPairNotData = -1;
 
+// Every word marked first, then the 4096 pairs of data characters: few
+// enough steps for any compiler's limit on constant evaluation.
 constexpr std::array<int16_t, 65536> MakePairValues() {
   std::array<int16_t, 65536> table{};
-  for (int word = 0; word < 65536; ++word) {
-    int16_t first = Base64CharClass[word & 0xFF], second = Base64CharClass[word >> 8];
-    table[word] = (first >= 0 && second >= 0) ? static_cast<int16_t>(first << 6 | second) : kPairNotData;
+  for (int16_t& entry : table) entry = kPairNotData;
+  for (int first = 0; first < 64; ++first) {
+    for (int second = 0; second < 64; ++second) {
+      const int word = static_cast<uint8_t>(Base64Alphabet[first]) | static_cast<uint8_t>(Base64Alphabet[second]) << 8;
+      table[word] = static_cast<int16_t>(first << 6 | second);
+    }
   }
   return table;
 }

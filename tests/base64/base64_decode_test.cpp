@@ -10,6 +10,7 @@
 
 #include <kelp/base64.h>
 #include "base64/base64_char_class.h"
+#include "base64/base64_pair_values.h"
 #include "base64/decode_step.h"
 #include "base64_streams.h"
 #include "tests/common/test_data.h"
@@ -149,6 +150,15 @@ TEST(Base64CharClass, EveryByteValue) {
     if (c == '\t' || c == '\n' || c == '\r' || c == ' ') expected = base64::CharClassWhitespace;
     if (c == '=') expected = base64::CharClassPad;
     EXPECT_EQ(base64::Base64CharClass[c], expected) << "byte " << c;
+  }
+}
+
+// The pair table against the class table, for every 16-bit word.
+TEST(Base64PairValues, EveryPairOfByteValues) {
+  for (int word = 0; word < 65536; ++word) {
+    const int16_t first = base64::Base64CharClass[word & 0xFF], second = base64::Base64CharClass[word >> 8];
+    const int16_t want = first >= 0 && second >= 0 ? static_cast<int16_t>(first << 6 | second) : -1;
+    ASSERT_EQ(base64::kBase64PairValues[static_cast<size_t>(word)], want) << "word " << word;
   }
 }
 
