@@ -7,8 +7,8 @@
 #include <vector>
 
 #include <kelp/lz77.h>
+#include "tests/common/lz77_streams.h"
 #include "tests/common/test_data.h"
-#include "tests/lz77/documented_streams.h"
 #include "tests/lz77/sample_inputs.h"
 
 namespace {
