@@ -59,7 +59,8 @@ def files_and_streams(tmp):
         with open("/dev/full", "wb") as full:
             r = subprocess.run([harness.KELP, "base64", "encode", src], stdout=full,
                                stderr=subprocess.PIPE, check=False)
-        check(r.returncode == 2 and b"cannot write" in r.stderr, "base64: a failed write is reported", r.stderr)
+        check(r.returncode == 2 and b"cannot write" in r.stderr, "base64: a failed write is reported",
+              r.stderr)
 
     r = kelp("base64", "--help")
     check(r.returncode == 0 and b"encode" in r.stdout and b"decode" in r.stdout,
@@ -95,8 +96,9 @@ def against_python(_tmp):
             dec = kelp("base64", "decode", data=text)
             if dec.returncode != 0 or dec.stdout != data or dec.stderr:
                 bad[name].append(n)
-    check(not bad["encode"], f"base64: encoding {len(sizes)} random inputs gives Python's text in 68-character"
-          " lines", f"differs for sizes {bad['encode']}")
+    check(not bad["encode"],
+          f"base64: encoding {len(sizes)} random inputs gives Python's text in 68-character lines",
+          f"differs for sizes {bad['encode']}")
     for name in ("kelp", "plain", "MIME"):
         check(not bad[name], f"base64: decoding Python's {name} text of those inputs gives them back with"
               " no errors", f"fails for sizes {bad[name]}")

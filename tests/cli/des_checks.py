@@ -50,7 +50,8 @@ def malformed(_tmp):
         ("key not hex", "not hex", ["decrypt", "--key", "133457799BBCDFFG", "0123456789ABCDEF"]),
         ("block of 15 digits", "block", ["encrypt", "--key", WORKED_KEY, "0123456789ABCDE"]),
         ("block with a space", "not hex", ["encrypt", "--key", WORKED_KEY, "01234567 89ABCDEF"]),
-        ("bad second block prints nothing", "block", ["encrypt", "--key", WORKED_KEY, "0123456789ABCDEF", "xyz"]),
+        ("bad second block prints nothing", "block",
+         ["encrypt", "--key", WORKED_KEY, "0123456789ABCDEF", "xyz"]),
         ("missing key", "key", ["encrypt", "0123456789ABCDEF"]),
     ]
     for what, word, args in cases:

@@ -71,8 +71,8 @@ def usage_errors(tmp):
 
 def help_and_version(_tmp):
     r = kelp("--version")
-    check(r.returncode == 0 and r.stdout == f"kelp {harness.VERSION}\n".encode(), "--version prints the version",
-          r.stdout)
+    check(r.returncode == 0 and r.stdout == f"kelp {harness.VERSION}\n".encode(),
+          "--version prints the version", r.stdout)
     if stat.S_ISCHR(os.stat("/dev/full").st_mode):
         for args in (["--help"], ["--version"], ["lz", "decompress", "--help"]):
             with open("/dev/full", "wb") as full:
