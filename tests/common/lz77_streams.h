@@ -34,6 +34,23 @@ inline const std::vector<DocumentedStream>& DocumentedStreams() {
   return cases;
 }
 
+// "ab" repeated: each match doubles what is there, up to the whole window.
+// The result, and the stream's first bytes where they are documented.
+struct RepeatedInput {
+  std::string unit;
+  int32_t times;
+  int32_t result;
+  const char* start;  // null where only the result is documented
+};
+
+inline const std::vector<RepeatedInput>& RepeatedInputs() {
+  static const std::vector<RepeatedInput> cases = {
+      {"ab", 1024, 23, "30 98 A6 9D 8F 70"},
+      {"ab", 32768, 48, nullptr},
+  };
+  return cases;
+}
+
 // A well-formed stream: decompressed with `srclen` it gives `data`, and
 // the cursor stops after the last token at bit `endBit` of byte `endByte`.
 struct ReadableStream {

@@ -139,16 +139,16 @@ void CheckCompress(Host& host, const void* compress, const void* decompress) {
     host.Check(neg.result == 0 && untouched, "ZRK_Compress(len -1)", "returns 0 and writes nothing");
   }
 
-  std::vector<uint8_t> ab;
-  for (int k = 0; k < 32768; ++k) ab.insert(ab.end(), {'a', 'b'});
-  Compressed small = Compress(host, compress, "ZRK_Compress(\"ab\" x 1024)",
-                              std::vector<uint8_t>(ab.begin(), ab.begin() + 2048), 2048, 0);
-  host.Check(small.result == 23 && small.dst[0] == 0x30 && small.dst[1] == 0x98 &&
-                 small.dst[2] == 0xA6 && small.dst[3] == 0x9D && small.dst[4] == 0x8F &&
-                 small.dst[5] == 0x70,
-             "ZRK_Compress(\"ab\" x 1024)", "returns 23, the stream beginning 30 98 A6 9D 8F 70");
-  Compressed full = Compress(host, compress, "ZRK_Compress(\"ab\" x 32768)", ab, 65536, 0);
-  host.Check(full.result == 48 && full.tailKept, "ZRK_Compress(\"ab\" x 32768)", "returns 48");
+  for (const kelp::test::RepeatedInput& c : kelp::test::RepeatedInputs()) {
+    std::vector<uint8_t> in;
+    for (int32_t k = 0; k < c.times; ++k) in.insert(in.end(), c.unit.begin(), c.unit.end());
+    const std::string what = "ZRK_Compress(\"" + c.unit + "\" x " + std::to_string(c.times) + ")";
+    Compressed out = Compress(host, compress, what, in, static_cast<int32_t>(in.size()), 0);
+    const std::vector<uint8_t> start = c.start != nullptr ? FromHex(c.start) : std::vector<uint8_t>();
+    host.Check(out.result == c.result && out.tailKept &&
+                   std::equal(start.begin(), start.end(), out.dst.begin()),
+               what, "returns the documented result, the stream beginning as documented");
+  }
 
   // A text of 65536 bytes through both exports.
   std::vector<uint8_t> text;
