@@ -111,6 +111,109 @@ inline uint32_t ReadField(const uint8_t* src, uint32_t pos, int32_t n) {
   return static_cast<uint32_t>((acc >> unused) & mask);
 }
 
+// The decoder's place: the bit position p of the next token in the stream
+// and the number i of bytes produced, which is where that token's bytes go.
+struct TokenReader {
+  uint8_t* const dst;
+  const uint8_t* const src;
+  const int32_t srclen;
+  uint32_t p = 0;
+  int32_t i = 0;
+};
+
+// Decodes the match token at r.p, whose first `valid` bits (the flag among
+// them) are left-aligned in x with zeros below: copies it and moves r past
+// it, or, at a breach of a limit, moves r.p past the bits read and returns
+// false.
+[[gnu::always_inline]] inline bool DecodeMatch(TokenReader& r, uint32_t x, int32_t valid) {
+  if (r.i == 0) {  // no byte before it: no width for the position
+    r.p += 1;
+    return false;
+  }
+  // Count the length prefix among the bits at hand (zeros below them stop
+  // the count), then bit by bit while it runs on.
+  const int32_t known = valid - 1;
+  auto n = static_cast<int32_t>(std::countl_one(x << 1));
+  uint32_t q;  // bit after the prefix's zero-bit
+  if (n < known) [[likely]] {
+    q = r.p + 2 + static_cast<uint32_t>(n);
+  } else {
+    n = known;
+    q = r.p + 1 + static_cast<uint32_t>(known);
+    while (n < kMaxLengthPrefix && BitAt(r.src, q) != 0) {
+      ++n;
+      ++q;
+    }
+    if (n >= kMaxLengthPrefix) {
+      r.p = q;
+      return false;
+    }
+    ++q;
+  }
+  // CeilLog2(i) bits for i >= 1.
+  const auto width = static_cast<int32_t>(std::bit_width(static_cast<uint32_t>(r.i - 1)));
+  const int32_t room = r.srclen - r.i;
+  int32_t len;
+  uint32_t off;
+  if ((int32_t{2} << n) <= room) [[likely]] {  // every length with this prefix fits
+    const uint32_t f = ReadField(r.src, q, n + width);
+    len = static_cast<int32_t>((1u << n) + (f >> width) + 1);
+    off = f & ((1u << width) - 1);
+    q += static_cast<uint32_t>(n + width);
+  } else {
+    len = static_cast<int32_t>((1u << n) + ReadField(r.src, q, n) + 1);
+    q += static_cast<uint32_t>(n);
+    if (len > room) {
+      r.p = q;
+      return false;
+    }
+    off = ReadField(r.src, q, width);
+    q += static_cast<uint32_t>(width);
+  }
+  r.p = q;
+  if (off >= static_cast<uint32_t>(r.i)) return false;
+  CopyMatch(r.dst, r.i, static_cast<int32_t>(off), len);
+  r.i += len;
+  return true;
+}
+
+// Tokens while kWideWindow <= i <= wideEnd, where every token holds the two
+// bytes at its start, so they are loaded before the flag is known. Returns
+// false at a breach.
+bool DecodeWide(TokenReader& r, int32_t wideEnd) {
+  TokenReader t = r;  // in registers for the loop
+  bool ok = true;
+  do {
+    const uint8_t* s = t.src + (t.p >> 3);
+    const uint32_t sh = t.p & 7;
+    const uint32_t x = (static_cast<uint32_t>(s[0]) << 24 | static_cast<uint32_t>(s[1]) << 16) << sh;
+    if (x < 0x8000'0000u) {
+      t.dst[t.i++] = static_cast<uint8_t>(x >> 23);
+      t.p += 9;
+    } else if (!DecodeMatch(t, x, 16 - static_cast<int32_t>(sh))) {
+      ok = false;
+      break;
+    }
+  } while (t.i <= wideEnd);
+  r.p = t.p;
+  r.i = t.i;
+  return ok;
+}
+
+// One token near the ends, where a token may be shorter than 9 bits: the
+// byte after the flag's is loaded only for a literal. Returns false at a
+// breach.
+bool DecodeNearEnd(TokenReader& r) {
+  const uint8_t* s = r.src + (r.p >> 3);
+  const uint32_t sh = r.p & 7;
+  uint32_t x = static_cast<uint32_t>(s[0]) << (24 + sh);
+  if (x >= 0x8000'0000u) return DecodeMatch(r, x, 8 - static_cast<int32_t>(sh));
+  x |= static_cast<uint32_t>(s[1]) << (16 + sh);
+  r.dst[r.i++] = static_cast<uint8_t>(x >> 23);
+  r.p += 9;
+  return true;
+}
+
 }  // namespace
 
 int32_t CCompressLZ77::Decompress(uint8_t* dst, int32_t srclen, const uint8_t* src) {
@@ -121,102 +224,14 @@ int32_t CCompressLZ77::Decompress(uint8_t* dst, int32_t srclen, const uint8_t* s
   if (srclen > _MAX_WINDOW_SIZE) return 0;
   if (srclen <= 0) return 1;
 
-  uint32_t p = 0;  // bit position of the next token
-  int32_t i = 0;
-  int32_t result = 1;
-
-  // Decodes the match token at p, whose first `valid` bits (the flag among
-  // them) are left-aligned in x with zeros below: copies it and moves p and i
-  // past it, or, at a breach of a limit, moves p past the bits read and
-  // returns false.
-  auto match = [&](uint32_t x, int32_t valid) __attribute__((always_inline)) -> bool {
-    if (i == 0) {  // no byte before it: no width for the position
-      p += 1;
-      return false;
-    }
-    // Count the length prefix among the bits at hand (zeros below them stop
-    // the count), then bit by bit while it runs on.
-    const int32_t known = valid - 1;
-    auto n = static_cast<int32_t>(std::countl_one(x << 1));
-    uint32_t q;  // bit after the prefix's zero-bit
-    if (n < known) [[likely]] {
-      q = p + 2 + static_cast<uint32_t>(n);
-    } else {
-      n = known;
-      q = p + 1 + static_cast<uint32_t>(known);
-      while (n < kMaxLengthPrefix && BitAt(src, q) != 0) {
-        ++n;
-        ++q;
-      }
-      if (n >= kMaxLengthPrefix) {
-        p = q;
-        return false;
-      }
-      ++q;
-    }
-    // CeilLog2(i) bits for i >= 1.
-    const auto width = static_cast<int32_t>(std::bit_width(static_cast<uint32_t>(i - 1)));
-    const int32_t room = srclen - i;
-    int32_t len;
-    uint32_t off;
-    if ((int32_t{2} << n) <= room) [[likely]] {  // every length with this prefix fits
-      const uint32_t f = ReadField(src, q, n + width);
-      len = static_cast<int32_t>((1u << n) + (f >> width) + 1);
-      off = f & ((1u << width) - 1);
-      q += static_cast<uint32_t>(n + width);
-    } else {
-      len = static_cast<int32_t>((1u << n) + ReadField(src, q, n) + 1);
-      q += static_cast<uint32_t>(n);
-      if (len > room) {
-        p = q;
-        return false;
-      }
-      off = ReadField(src, q, width);
-      q += static_cast<uint32_t>(width);
-    }
-    p = q;
-    if (off >= static_cast<uint32_t>(i)) return false;
-    CopyMatch(dst, i, static_cast<int32_t>(off), len);
-    i += len;
-    return true;
-  };
-
+  TokenReader r{dst, src, srclen};
   const int32_t wideEnd = srclen - kShortRoom;  // last i with room for any short match
-  while (i < srclen) {
-    if (i >= kWideWindow && i <= wideEnd) {
-      // Every token here holds the two bytes at its start.
-      do {
-        const uint8_t* s = src + (p >> 3);
-        const uint32_t sh = p & 7;
-        const uint32_t x =
-            (static_cast<uint32_t>(s[0]) << 24 | static_cast<uint32_t>(s[1]) << 16) << sh;
-        if (x < 0x8000'0000u) {
-          dst[i++] = static_cast<uint8_t>(x >> 23);
-          p += 9;
-        } else if (!match(x, 16 - static_cast<int32_t>(sh))) {
-          result = 0;
-          goto done;
-        }
-      } while (i <= wideEnd);
-      continue;
-    }
-    // Near the ends a token may be shorter than 9 bits: the byte after the
-    // flag's is loaded only for a literal.
-    const uint8_t* s = src + (p >> 3);
-    const uint32_t sh = p & 7;
-    uint32_t x = static_cast<uint32_t>(s[0]) << (24 + sh);
-    if (x < 0x8000'0000u) {
-      x |= static_cast<uint32_t>(s[1]) << (16 + sh);
-      dst[i++] = static_cast<uint8_t>(x >> 23);
-      p += 9;
-    } else if (!match(x, 8 - static_cast<int32_t>(sh))) {
-      result = 0;
-      break;
-    }
+  bool ok = true;
+  while (ok && r.i < srclen) {
+    ok = r.i >= kWideWindow && r.i <= wideEnd ? DecodeWide(r, wideEnd) : DecodeNearEnd(r);
   }
-done:
-  nWndSize = i;
-  nBytePos = static_cast<int32_t>(p >> 3);
-  nBitPos = static_cast<int32_t>(p & 7);
-  return result;
+  nWndSize = r.i;
+  nBytePos = static_cast<int32_t>(r.p >> 3);
+  nBitPos = static_cast<int32_t>(r.p & 7);
+  return ok ? 1 : 0;
 }
