@@ -86,29 +86,59 @@ inline uint32_t BitAt(const uint8_t* src, uint32_t pos) {
   return (static_cast<uint32_t>(src[pos >> 3]) >> (7 - (pos & 7))) & 1u;
 }
 
-// Bits pos .. pos+n-1 (n = 0..32) as an unsigned value, most significant
+// The big-endian value of the bytes at p.
+inline uint32_t LoadBigEndian16(const uint8_t* p) {
+  uint16_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap16(v);
+  return v;
+}
+
+inline uint32_t LoadBigEndian32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
+  return v;
+}
+
+inline uint64_t LoadBigEndian64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  return v;
+}
+
+// Bits pos .. pos+n-1 (n = 0..31) as an unsigned value, most significant
 // first. Only bytes up to the one that holds the last of them are loaded:
-// the eight that end there when the stream has that many (the earlier ones
-// held bits already read), else exactly the bytes that hold the field.
+// one machine word that ends there when the stream has that many and the
+// word holds the field (the earlier bytes held bits already read), else
+// exactly the bytes that hold the field. A 32-bit build loads four bytes,
+// which hold every field of up to 25 bits; a 64-bit build loads eight.
 inline uint32_t ReadField(const uint8_t* src, uint32_t pos, int32_t n) {
   if (n == 0) return 0;
   const uint32_t lastBit = pos + static_cast<uint32_t>(n) - 1;
   const uint32_t lastByte = lastBit >> 3;
   const uint32_t unused = 7 - (lastBit & 7);  // bits of the last byte after the field
-  const uint64_t mask = (uint64_t{1} << n) - 1;
-  uint64_t acc;
-  if (lastByte >= 7) [[likely]] {
-    uint8_t b[8];
-    std::memcpy(b, src + lastByte - 7, 8);
-    acc = 0;
-    for (int k = 0; k < 8; ++k) acc = acc << 8 | b[k];
+  const uint32_t mask = ~uint32_t{0} >> (32 - n);
+  if constexpr (sizeof(void*) >= 8) {
+    if (lastByte >= 7) [[likely]] {
+      return static_cast<uint32_t>(LoadBigEndian64(src + lastByte - 7) >> unused) & mask;
+    }
   } else {
-    const uint8_t* b = src + (pos >> 3);
-    const uint8_t* const last = src + lastByte;
-    acc = *b;
-    while (b != last) acc = acc << 8 | *++b;
+    if (lastByte >= 3 && static_cast<uint32_t>(n) + unused <= 32) [[likely]] {
+      return (LoadBigEndian32(src + lastByte - 3) >> unused) & mask;
+    }
   }
-  return static_cast<uint32_t>((acc >> unused) & mask);
+  const uint8_t* b = src + (pos >> 3);
+  const uint8_t* const last = src + lastByte;
+  uint64_t acc = *b;
+  while (b != last) acc = acc << 8 | *++b;
+  return static_cast<uint32_t>(acc >> unused) & mask;
+}
+
+// CeilLog2(i), the width of a match's position, for i >= 1.
+inline int32_t PositionWidth(int32_t i) {
+  return static_cast<int32_t>(std::bit_width(static_cast<uint32_t>(i - 1)));
 }
 
 // The decoder's place: the bit position p of the next token in the stream
@@ -122,14 +152,10 @@ struct TokenReader {
 };
 
 // Decodes the match token at r.p, whose first `valid` bits (the flag among
-// them) are left-aligned in x with zeros below: copies it and moves r past
-// it, or, at a breach of a limit, moves r.p past the bits read and returns
-// false.
-[[gnu::always_inline]] inline bool DecodeMatch(TokenReader& r, uint32_t x, int32_t valid) {
-  if (r.i == 0) {  // no byte before it: no width for the position
-    r.p += 1;
-    return false;
-  }
+// them) are left-aligned in x with zeros below, with positions of `width`
+// bits (r.i >= 1): copies it and moves r past it, or, at a breach of a
+// limit, moves r.p past the bits read and returns false.
+[[gnu::always_inline]] inline bool DecodeMatch(TokenReader& r, uint32_t x, int32_t valid, int32_t width) {
   // Count the length prefix among the bits at hand (zeros below them stop
   // the count), then bit by bit while it runs on.
   const int32_t known = valid - 1;
@@ -150,8 +176,6 @@ struct TokenReader {
     }
     ++q;
   }
-  // CeilLog2(i) bits for i >= 1.
-  const auto width = static_cast<int32_t>(std::bit_width(static_cast<uint32_t>(r.i - 1)));
   const int32_t room = r.srclen - r.i;
   int32_t len;
   uint32_t off;
@@ -179,20 +203,27 @@ struct TokenReader {
 
 // Tokens while kWideWindow <= i <= wideEnd, where every token holds the two
 // bytes at its start, so they are loaded before the flag is known. Returns
-// false at a breach.
+// false at a breach. The position width is kept from token to token and
+// worked out again only once i passes the largest count it serves, so the
+// next token's fields do not wait on this one's length.
 bool DecodeWide(TokenReader& r, int32_t wideEnd) {
   TokenReader t = r;  // in registers for the loop
+  int32_t width = PositionWidth(t.i);
+  int32_t widthEnd = int32_t{1} << width;  // the largest i that takes `width` bits
   bool ok = true;
   do {
-    const uint8_t* s = t.src + (t.p >> 3);
     const uint32_t sh = t.p & 7;
-    const uint32_t x = (static_cast<uint32_t>(s[0]) << 24 | static_cast<uint32_t>(s[1]) << 16) << sh;
+    const uint32_t x = LoadBigEndian16(t.src + (t.p >> 3)) << (16 + sh);
     if (x < 0x8000'0000u) {
       t.dst[t.i++] = static_cast<uint8_t>(x >> 23);
       t.p += 9;
-    } else if (!DecodeMatch(t, x, 16 - static_cast<int32_t>(sh))) {
+    } else if (!DecodeMatch(t, x, 16 - static_cast<int32_t>(sh), width)) {
       ok = false;
       break;
+    }
+    if (t.i > widthEnd) [[unlikely]] {
+      width = PositionWidth(t.i);
+      widthEnd = int32_t{1} << width;
     }
   } while (t.i <= wideEnd);
   r.p = t.p;
@@ -207,7 +238,13 @@ bool DecodeNearEnd(TokenReader& r) {
   const uint8_t* s = r.src + (r.p >> 3);
   const uint32_t sh = r.p & 7;
   uint32_t x = static_cast<uint32_t>(s[0]) << (24 + sh);
-  if (x >= 0x8000'0000u) return DecodeMatch(r, x, 8 - static_cast<int32_t>(sh));
+  if (x >= 0x8000'0000u) {
+    if (r.i == 0) {  // no byte before it: no width for the position
+      r.p += 1;
+      return false;
+    }
+    return DecodeMatch(r, x, 8 - static_cast<int32_t>(sh), PositionWidth(r.i));
+  }
   x |= static_cast<uint32_t>(s[1]) << (16 + sh);
   r.dst[r.i++] = static_cast<uint8_t>(x >> 23);
   r.p += 9;
