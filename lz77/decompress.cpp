@@ -6,8 +6,11 @@
 // token (9 bits) always spans exactly the byte of its flag and the next one,
 // and the fields of a match are loaded once the length prefix has told how
 // far the token reaches.
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include <kelp/lz77.h>
 
@@ -201,15 +204,14 @@ struct TokenReader {
   return true;
 }
 
-// Tokens while kWideWindow <= i <= wideEnd, where every token holds the two
-// bytes at its start, so they are loaded before the flag is known. Returns
-// false at a breach. The position width is kept from token to token and
-// worked out again only once i passes the largest count it serves, so the
-// next token's fields do not wait on this one's length.
-bool DecodeWide(TokenReader& r, int32_t wideEnd) {
+// Tokens while kWideWindow <= i <= limit, where every token holds the two
+// bytes at its start, so they are loaded before the flag is known, and
+// positions take Width bits: the width is a constant of the loop, so the
+// next token's fields do not wait on this one's length, and the shifts and
+// masks by it are immediates. Returns false at a breach.
+template <int32_t Width>
+bool DecodeWideAt(TokenReader& r, int32_t limit) {
   TokenReader t = r;  // in registers for the loop
-  int32_t width = PositionWidth(t.i);
-  int32_t widthEnd = int32_t{1} << width;  // the largest i that takes `width` bits
   bool ok = true;
   do {
     const uint32_t sh = t.p & 7;
@@ -217,18 +219,40 @@ bool DecodeWide(TokenReader& r, int32_t wideEnd) {
     if (x < 0x8000'0000u) {
       t.dst[t.i++] = static_cast<uint8_t>(x >> 23);
       t.p += 9;
-    } else if (!DecodeMatch(t, x, 16 - static_cast<int32_t>(sh), width)) {
+    } else if (!DecodeMatch(t, x, 16 - static_cast<int32_t>(sh), Width)) {
       ok = false;
       break;
     }
-    if (t.i > widthEnd) [[unlikely]] {
-      width = PositionWidth(t.i);
-      widthEnd = int32_t{1} << width;
-    }
-  } while (t.i <= wideEnd);
+  } while (t.i <= limit);
   r.p = t.p;
   r.i = t.i;
   return ok;
+}
+
+// The widths of the wide part: from kWideWindow bytes produced to 65536.
+constexpr int32_t kFirstWideWidth = std::bit_width(static_cast<uint32_t>(kWideWindow - 1));
+constexpr int32_t kLastWideWidth = 16;
+static_assert(std::bit_width(static_cast<uint32_t>(_MAX_WINDOW_SIZE - kShortRoom - 1)) <= kLastWideWidth);
+using WideLoop = bool (*)(TokenReader&, int32_t);
+
+template <int32_t... K>
+constexpr std::array<WideLoop, sizeof...(K)> MakeWideLoops(std::integer_sequence<int32_t, K...>) {
+  return {&DecodeWideAt<kFirstWideWidth + K>...};
+}
+constexpr std::array<WideLoop, kLastWideWidth - kFirstWideWidth + 1> kWideLoops =
+    MakeWideLoops(std::make_integer_sequence<int32_t, kLastWideWidth - kFirstWideWidth + 1>{});
+
+// Tokens while kWideWindow <= i <= wideEnd, each stretch of one position
+// width by its own loop. Returns false at a breach.
+bool DecodeWide(TokenReader& r, int32_t wideEnd) {
+  while (r.i <= wideEnd) {
+    const int32_t width = PositionWidth(r.i);
+    const int32_t widthEnd = int32_t{1} << width;  // the largest i that takes `width` bits
+    if (!kWideLoops[static_cast<size_t>(width - kFirstWideWidth)](r, std::min(widthEnd, wideEnd))) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // One token near the ends, where a token may be shorter than 9 bits: the
