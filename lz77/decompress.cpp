@@ -10,6 +10,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include <kelp/lz77.h>
@@ -89,27 +90,22 @@ inline uint32_t BitAt(const uint8_t* src, uint32_t pos) {
   return (static_cast<uint32_t>(src[pos >> 3]) >> (7 - (pos & 7))) & 1u;
 }
 
-// The big-endian value of the bytes at p.
-inline uint32_t LoadBigEndian16(const uint8_t* p) {
-  uint16_t v;
+// The big-endian value of the sizeof(T) bytes at p.
+template <class T>
+inline T LoadBigEndian(const uint8_t* p) {
+  T v;
   std::memcpy(&v, p, sizeof v);
-  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap16(v);
+  if constexpr (std::endian::native == std::endian::little) {
+    if constexpr (sizeof v == 2) v = __builtin_bswap16(v);
+    if constexpr (sizeof v == 4) v = __builtin_bswap32(v);
+    if constexpr (sizeof v == 8) v = __builtin_bswap64(v);
+  }
   return v;
 }
 
-inline uint32_t LoadBigEndian32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, sizeof v);
-  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
-  return v;
-}
-
-inline uint64_t LoadBigEndian64(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
-  return v;
-}
+// The machine word in which ReadField loads a field.
+using FieldWord = std::conditional_t<(sizeof(void*) >= 8), uint64_t, uint32_t>;
+constexpr uint32_t kFieldWordBytes = sizeof(FieldWord);
 
 // Bits pos .. pos+n-1 (n = 0..31) as an unsigned value, most significant
 // first. Only bytes up to the one that holds the last of them are loaded:
@@ -123,14 +119,11 @@ inline uint32_t ReadField(const uint8_t* src, uint32_t pos, int32_t n) {
   const uint32_t lastByte = lastBit >> 3;
   const uint32_t unused = 7 - (lastBit & 7);  // bits of the last byte after the field
   const uint32_t mask = ~uint32_t{0} >> (32 - n);
-  if constexpr (sizeof(void*) >= 8) {
-    if (lastByte >= 7) [[likely]] {
-      return static_cast<uint32_t>(LoadBigEndian64(src + lastByte - 7) >> unused) & mask;
-    }
-  } else {
-    if (lastByte >= 3 && static_cast<uint32_t>(n) + unused <= 32) [[likely]] {
-      return (LoadBigEndian32(src + lastByte - 3) >> unused) & mask;
-    }
+  // Eight bytes hold every field with the bits after it; four need a check.
+  const bool wordHolds = kFieldWordBytes >= 8 || static_cast<uint32_t>(n) + unused <= 8 * kFieldWordBytes;
+  if (lastByte >= kFieldWordBytes - 1 && wordHolds) [[likely]] {
+    const auto word = LoadBigEndian<FieldWord>(src + lastByte - (kFieldWordBytes - 1));
+    return static_cast<uint32_t>(word >> unused) & mask;
   }
   const uint8_t* b = src + (pos >> 3);
   const uint8_t* const last = src + lastByte;
@@ -215,7 +208,7 @@ bool DecodeWideAt(TokenReader& r, int32_t limit) {
   bool ok = true;
   do {
     const uint32_t sh = t.p & 7;
-    const uint32_t x = LoadBigEndian16(t.src + (t.p >> 3)) << (16 + sh);
+    const uint32_t x = LoadBigEndian<uint16_t>(t.src + (t.p >> 3)) << (16 + sh);
     if (x < 0x8000'0000u) {
       t.dst[t.i++] = static_cast<uint8_t>(x >> 23);
       t.p += 9;
