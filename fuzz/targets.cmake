@@ -10,14 +10,17 @@ set(KELP_FUZZ_TARGETS
   fuzz_lz77_structured
   fuzz_des)
 
+# The literal models of the tests (kelp_models).
+include(${PROJECT_SOURCE_DIR}/tests/models.cmake)
+
 # kelp_fuzz_target_sources(EXECUTABLE TARGET): adds fuzz target TARGET's
-# code to EXECUTABLE, with the library and, for the round trips, the literal
-# model of the tests that they compare the library with.
+# code to EXECUTABLE, with the library and, for the LZ77 decoder and round
+# trips, the literal models of the tests that they compare the library with.
 function(kelp_fuzz_target_sources executable target)
   target_sources(${executable} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/${target}.cpp)
   target_link_libraries(${executable} PRIVATE kelp)
   target_include_directories(${executable} PRIVATE ${PROJECT_SOURCE_DIR})
-  if(target STREQUAL "fuzz_lz77_roundtrip" OR target STREQUAL "fuzz_lz77_structured")
-    target_sources(${executable} PRIVATE ${PROJECT_SOURCE_DIR}/tests/lz77/literal_model.cpp)
+  if(target MATCHES "^fuzz_lz77_(decompress|roundtrip|structured)$")
+    target_link_libraries(${executable} PRIVATE kelp_models)
   endif()
 endfunction()
