@@ -356,11 +356,11 @@ Bytes Unit(const std::string& unit) {
 // concatenated in random order.
 Bytes CollidingTriples(std::mt19937_64& rng) {
   std::vector<uint32_t> triples;
-  const uint32_t target = TripleBucket(reinterpret_cast<const uint8_t*>("abc"), 0);
+  const uint32_t target = kelp::lz77::TripleBucket(reinterpret_cast<const uint8_t*>("abc"), 0);
   for (uint32_t v = 0; v < (1u << 24); ++v) {
     const uint8_t t[3] = {static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
                           static_cast<uint8_t>(v)};
-    if (TripleBucket(t, 0) == target) triples.push_back(v);
+    if (kelp::lz77::TripleBucket(t, 0) == target) triples.push_back(v);
   }
   Bytes out;
   while (out.size() < kBlock) {

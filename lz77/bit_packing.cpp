@@ -35,6 +35,7 @@ void CCompressLZ77::SwapByteOrder(uint32_t& word) {
   std::memcpy(&word, swapped, 4);
 }
 
+namespace kelp::lz77 {
 namespace {
 // Shifts done in 8 bits: a shift by 8 or more gives 0.
 constexpr uint8_t Shl8(uint32_t v, int32_t s) {
@@ -44,9 +45,11 @@ constexpr uint8_t Shr8(uint32_t v, int32_t s) {
   return s >= 8 ? 0 : static_cast<uint8_t>((v & 0xFFu) >> s);
 }
 }  // namespace
+}  // namespace kelp::lz77
 
 void CCompressLZ77::CopyBitsInByte(uint8_t* pDst, int32_t nDstBit, const uint8_t* pSrc,
                                    int32_t nSrcBit, int32_t nBits) {
+  using namespace kelp::lz77;
   uint8_t v = Shr8(Shl8(*pSrc, nSrcBit), 8 - nBits);
   v = Shl8(v, 8 - nBits - nDstBit);
   *pDst = static_cast<uint8_t>(*pDst | v);

@@ -9,8 +9,8 @@
 
 CCompressLZ77::CCompressLZ77(std::nothrow_t) noexcept
     : pNodePool(new (std::nothrow) PairNode[65536]),
-      pTripleTables(new (std::nothrow) uint16_t[kTripleTablesSize]),
-      pSuffixTables(new (std::nothrow) int32_t[kSuffixSearchWords]) {
+      pTripleTables(new (std::nothrow) uint16_t[kelp::lz77::kTripleTablesSize]),
+      pSuffixTables(new (std::nothrow) int32_t[kelp::lz77::kSuffixSearchWords]) {
   if (!Ready()) {  // keep no block, so a failed object holds nothing
     delete[] pSuffixTables;
     delete[] pTripleTables;

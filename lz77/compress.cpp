@@ -14,6 +14,7 @@
 #include <kelp/lz77.h>
 #include "length_code.h"
 
+namespace kelp::lz77 {
 namespace {
 
 // Pending bits, the newest in the low bits; fewer than 8 between tokens.
@@ -43,8 +44,10 @@ struct BitSink {
 };
 
 }  // namespace
+}  // namespace kelp::lz77
 
 int32_t CCompressLZ77::Compress(const uint8_t* src, int32_t len, uint8_t* dst) {
+  using namespace kelp::lz77;
   nBytePos = 0;
   nBitPos = 0;
   if (len > _MAX_WINDOW_SIZE) return -1;
@@ -62,7 +65,7 @@ int32_t CCompressLZ77::Compress(const uint8_t* src, int32_t len, uint8_t* dst) {
     int32_t nMatchLen;
     if (FindMatch(src, len, i, &nMatchPos, &nMatchLen)) {
       // Flag 1 and the length code, then the position in CeilLog2(i) bits.
-      const Lz77LengthCode code = MakeLz77LengthCode(static_cast<uint32_t>(nMatchLen));
+      const LengthCode code = MakeLengthCode(static_cast<uint32_t>(nMatchLen));
       out.Put(1u << code.width | code.bits, code.width + 1);
       out.Put(static_cast<uint32_t>(nMatchPos), std::bit_width(static_cast<uint32_t>(i - 1)));
       InsertPairs(nMatchLen);

@@ -15,6 +15,7 @@
 
 #include <kelp/lz77.h>
 
+namespace kelp::lz77 {
 namespace {
 
 // Copies len (2..16) bytes between ranges that do not overlap, with pieces
@@ -269,8 +270,10 @@ bool DecodeNearEnd(TokenReader& r) {
 }
 
 }  // namespace
+}  // namespace kelp::lz77
 
 int32_t CCompressLZ77::Decompress(uint8_t* dst, int32_t srclen, const uint8_t* src) {
+  using namespace kelp::lz77;
   nBytePos = 0;
   nBitPos = 0;
   pWndBase = dst;

@@ -7,15 +7,19 @@
 #include <bit>
 #include <cstdint>
 
-struct Lz77LengthCode {
+namespace kelp::lz77 {
+
+struct LengthCode {
   uint32_t bits;  // the code in its low `width` bits
   int32_t width;
 };
 
-inline Lz77LengthCode MakeLz77LengthCode(uint32_t length) {
+inline LengthCode MakeLengthCode(uint32_t length) {
   const uint32_t q = length - 1;
   const int32_t n = std::bit_width(q) - 1;
   return {((1u << n) - 1) << (n + 1) | (q - (1u << n)), 2 * n + 1};
 }
+
+}  // namespace kelp::lz77
 
 #endif  // KELP_LZ77_LENGTH_CODE_H

@@ -3,8 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-void Lz77AssertFailed(const char* condition) {
+namespace kelp::lz77 {
+
+void AssertFailed(const char* condition) {
   std::fprintf(stderr, "Lz77: assertion failed: %s\n", condition);
   std::fflush(stderr);
   std::abort();
 }
+
+}  // namespace kelp::lz77

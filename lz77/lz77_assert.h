@@ -18,7 +18,9 @@
 #ifndef KELP_LZ77_LZ77_ASSERT_H
 #define KELP_LZ77_LZ77_ASSERT_H
 
-[[noreturn]] void Lz77AssertFailed(const char* condition);
+namespace kelp::lz77 {
+[[noreturn]] void AssertFailed(const char* condition);
+}  // namespace kelp::lz77
 
 #if !defined(NDEBUG) || defined(KELP_LZ77_CHECKS) || defined(__SANITIZE_ADDRESS__) || \
     defined(__SANITIZE_THREAD__)
@@ -31,7 +33,8 @@
 #endif
 
 #ifdef KELP_LZ77_CHECKS_ON
-#define LZ77_ASSERT(condition) ((condition) ? static_cast<void>(0) : Lz77AssertFailed(#condition))
+#define LZ77_ASSERT(condition) \
+  ((condition) ? static_cast<void>(0) : ::kelp::lz77::AssertFailed(#condition))
 #else
 #define LZ77_ASSERT(condition) static_cast<void>(sizeof((condition) ? 1 : 0))
 #endif

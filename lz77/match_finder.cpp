@@ -29,6 +29,7 @@
 #include "lz77_assert.h"
 #include "triple_tables.h"
 
+namespace kelp::lz77 {
 namespace {
 
 inline uint64_t Load64(const uint8_t* p) {
@@ -83,15 +84,20 @@ inline int32_t EqualRun(const uint8_t* a, const uint8_t* b, int32_t i, int32_t l
 }
 
 }  // namespace
+}  // namespace kelp::lz77
 
 int32_t CCompressLZ77::MatchLength(const uint8_t* src, int32_t srclen, int32_t nSeekStart,
                                    int32_t offset) {
+  using namespace kelp::lz77;
   const int32_t limit = std::min(srclen - nSeekStart, nWndSize - offset);
   // The first two bytes are the pair itself.
   const int32_t i = limit < 2 ? 2 : EqualRun(pWndBase + offset, src + nSeekStart, 2, limit);
   LZ77_ASSERT(nSeekStart + i <= srclen && offset + i <= nWndSize);
   return i;
 }
+
+namespace kelp::lz77 {
+namespace {
 
 // Work the bucket search may spend on one block before the block moves to
 // the suffix array: one unit per candidate tested, and for each candidate
@@ -111,9 +117,13 @@ constexpr uint32_t kMeasureCost = 32;
 constexpr uint32_t kBucketWorkStart = 4 * 65536;
 constexpr uint32_t kBucketWorkRate = 48;
 
+}  // namespace
+}  // namespace kelp::lz77
+
 // Work the bucket search may still spend on this block; no limit when a
 // test has fixed the path.
 uint32_t CCompressLZ77::BucketAllowance(int32_t nSeekStart) const {
+  using namespace kelp::lz77;
   if (nSwitchAt != kSwitchByWork) return nSeekStart >= nSwitchAt ? 0 : UINT32_MAX;
   const uint32_t limit =
       std::min(kBucketWorkLimit, kBucketWorkStart + kBucketWorkRate * static_cast<uint32_t>(nSeekStart));
@@ -145,6 +155,7 @@ int32_t CCompressLZ77::FindMatch(const uint8_t* src, int32_t srclen, int32_t nSe
   return 1;
 }
 
+namespace kelp::lz77 {
 namespace {
 
 // The quick test of a candidate in the bucket search while at least eight
@@ -246,12 +257,14 @@ template <class QuickTest, class Measure>
 }
 
 }  // namespace
+}  // namespace kelp::lz77
 
 // A longer match than the pair's newest node agrees in three bytes, so only
 // the nodes of the current triple's bucket can give one, in the same order
 // (newest first) as the pair's chain holds them.
 bool CCompressLZ77::SearchBuckets(const uint8_t* src, int32_t srclen, int32_t nSeekStart,
                                   int32_t& bestLen, int32_t& bestPos) {
+  using namespace kelp::lz77;
   const TripleTables t(pTripleTables);
   const BucketWalk walk{pWndBase,
                         nWndSize,

@@ -18,6 +18,7 @@
 #include <kelp/lz77.h>
 #include "triple_tables.h"
 
+namespace kelp::lz77 {
 namespace {
 
 inline uint32_t PairKey(const uint8_t* w, int32_t p) {
@@ -118,6 +119,7 @@ void FillReach(const uint8_t* w, int32_t triples, const TripleTables& t) {
 }
 
 }  // namespace
+}  // namespace kelp::lz77
 
 void CCompressLZ77::ResetIndex() {
   // The heads of the keys that the next input holds are cleared by
@@ -130,6 +132,7 @@ void CCompressLZ77::ResetIndex() {
 // have three bytes, grouped by bucket: a match of three bytes or more can
 // only come from a node of the current position's bucket.
 void CCompressLZ77::BuildIndex(int32_t srclen) {
+  using namespace kelp::lz77;
   const uint8_t* w = pWndBase;
   const int32_t pairs = srclen - 1;    // pair positions 0 .. srclen - 2
   const int32_t triples = srclen - 2;  // positions with three bytes
@@ -143,6 +146,7 @@ void CCompressLZ77::BuildIndex(int32_t srclen) {
 }
 
 void CCompressLZ77::InsertPairs(int32_t nCount) {
+  using namespace kelp::lz77;
   const uint8_t* w = pWndBase;
   for (int32_t n = nWndSize + 1, end = nWndSize + nCount; n <= end; ++n) {
     if (n < 2) continue;

@@ -8,6 +8,7 @@
 #include <kelp/lz77.h>
 #include "length_code.h"
 
+namespace kelp::lz77 {
 namespace {
 
 // Writes the low nBits (0..32) bits of value at bit nBit (0..7) of *p,
@@ -27,8 +28,10 @@ inline void PutField(uint8_t* p, int32_t nBit, uint32_t value, int32_t nBits) {
 }
 
 }  // namespace
+}  // namespace kelp::lz77
 
 void CCompressLZ77::PutCode(uint8_t* pDst, uint32_t nValue, int32_t nBits, int32_t bLengthCode) {
+  using namespace kelp::lz77;
   if (bLengthCode == 0) {
     PutField(pDst + nBytePos, nBitPos, nValue, nBits);
     MoveBitPos(nBytePos, nBitPos, nBits);
@@ -51,7 +54,7 @@ void CCompressLZ77::PutCode(uint8_t* pDst, uint32_t nValue, int32_t nBits, int32
     MoveBitPos(nBytePos, nBitPos, n);
     return;
   }
-  const Lz77LengthCode code = MakeLz77LengthCode(nValue);
+  const LengthCode code = MakeLengthCode(nValue);
   PutField(pDst + nBytePos, nBitPos, code.bits, code.width);
   MoveBitPos(nBytePos, nBitPos, code.width);
 }

@@ -10,6 +10,7 @@
 // LMS suffixes comes from sorting the string of their names, recursively.
 #include "suffix_array.h"
 
+namespace kelp::lz77 {
 namespace {
 
 // Scratch handed out downwards through the levels of the recursion.
@@ -229,3 +230,5 @@ void BuildSuffixTables(const uint8_t* text, int32_t n, const SuffixTables& t) {
   InducedSort<uint8_t>(text, n, 256, t.sa, scratch).Run();
   BuildLcp(text, n, t);
 }
+
+}  // namespace kelp::lz77

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+namespace kelp::lz77 {
+
 inline constexpr int32_t kSuffixBlockMax = 65536;
 
 // 32-bit words the tables and the construction's scratch take for blocks of
@@ -39,5 +41,7 @@ struct SuffixTables {
 // Fills sa and lcp for text[0 .. n - 1], 0 <= n <= kSuffixBlockMax. A
 // suffix that is a prefix of another sorts first.
 void BuildSuffixTables(const uint8_t* text, int32_t n, const SuffixTables& t);
+
+}  // namespace kelp::lz77
 
 #endif  // KELP_LZ77_SUFFIX_ARRAY_H

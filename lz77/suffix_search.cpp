@@ -21,6 +21,7 @@
 #include <kelp/lz77.h>
 #include "suffix_array.h"
 
+namespace kelp::lz77 {
 namespace {
 
 inline bool StartsNode(const uint8_t* w, int32_t p) {
@@ -64,8 +65,10 @@ int32_t GroupAround(const CandidateRanks& c, int32_t p, int32_t after, int32_t c
 constexpr int32_t kNoBound = kSuffixBlockMax;
 
 }  // namespace
+}  // namespace kelp::lz77
 
 void CCompressLZ77::SortCandidates(int32_t srclen) {
+  using namespace kelp::lz77;
   const SuffixTables t(pSuffixTables);
   BuildSuffixTables(pWndBase, srclen, t);
   const uint8_t* w = pWndBase;
@@ -98,6 +101,7 @@ void CCompressLZ77::SortCandidates(int32_t srclen) {
 }
 
 void CCompressLZ77::GroupCandidates(int32_t srclen) {
+  using namespace kelp::lz77;
   const CandidateRanks c(SuffixTables(pSuffixTables), GroupWords(pSuffixTables));
   const uint8_t* w = pWndBase;
   const int32_t kept = nSortedCandidates;
@@ -118,6 +122,7 @@ void CCompressLZ77::GroupCandidates(int32_t srclen) {
 
 void CCompressLZ77::SearchSuffixArray(const uint8_t* src, int32_t srclen, int32_t nSeekStart,
                                       int32_t& bestLen, int32_t& bestPos) {
+  using namespace kelp::lz77;
   (void)src;
   const CandidateRanks c(SuffixTables(pSuffixTables), GroupWords(pSuffixTables));
   const int32_t newestCandidate = nSeekStart - 2;

@@ -16,6 +16,8 @@
 
 #include <cstdint>
 
+namespace kelp::lz77 {
+
 inline constexpr uint32_t kTripleTablesSize = 4 * 65536;
 
 struct TripleTables {
@@ -33,5 +35,7 @@ inline uint32_t TripleBucket(const uint8_t* w, int32_t p) {
   const uint32_t v = static_cast<uint32_t>(w[p]) << 16 | static_cast<uint32_t>(w[p + 1]) << 8 | w[p + 2];
   return (v * 0x9E3779B1u) >> 16;
 }
+
+}  // namespace kelp::lz77
 
 #endif  // KELP_LZ77_TRIPLE_TABLES_H

@@ -172,7 +172,7 @@ TEST(MatchDifferential, StreamsOfManyInputs) {
 
 using Triple = std::array<uint8_t, 3>;
 
-uint32_t BucketOf(const Triple& t) { return TripleBucket(t.data(), 0); }
+uint32_t BucketOf(const Triple& t) { return kelp::lz77::TripleBucket(t.data(), 0); }
 
 // Triples that the search's own hash puts into one bucket, at most `most`
 // of them, all ending in the same `shared` (0..2) bytes: a candidate of the

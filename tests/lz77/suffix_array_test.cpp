@@ -17,6 +17,11 @@
 
 namespace {
 
+using kelp::lz77::BuildSuffixTables;
+using kelp::lz77::kSuffixBlockMax;
+using kelp::lz77::kSuffixTablesWords;
+using kelp::lz77::SuffixTables;
+
 void ExpectSortedSuffixes(const std::vector<uint8_t>& s, const std::string& what) {
   const auto n = static_cast<int32_t>(s.size());
   auto block = std::make_unique<int32_t[]>(kSuffixTablesWords);
