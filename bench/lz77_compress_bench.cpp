@@ -410,6 +410,13 @@ Bytes Adversarial(const std::string& name) {
   if (name == "prefix_8_then_2_symbols") {
     for (size_t i = 0; i < v.size(); ++i) v[i] = i % 9 < 8 ? "abcdefgh"[i % 9] : "xy"[rng() % 2];
   }
+  if (name == "random_4_symbols_repeated_from_33768") {
+    // Repeats that keep the first bytes of evenly spread positions apart,
+    // over an alphabet that fills the buckets: the suffix sort by prefixes
+    // runs all its passes before it gives up.
+    pick("abcd", 4);
+    std::copy(v.begin(), v.begin() + (kBlock - 33768), v.begin() + 33768);
+  }
   if (name == "random_halves_repeated") {
     // The second half repeats the first with one byte changed in 256.
     for (size_t i = 0; i < kBlock / 2; ++i) v[i] = static_cast<uint8_t>(rng());
@@ -425,7 +432,8 @@ const char* const kAdversarial[] = {
     "random_2_symbols",   "random_4_symbols",  "abc_then_x_or_y",
     "ab_then_random_byte", "period_7",         "period_1000",
     "period_21000",       "zeros_one_differing", "runs_one_differing_every_4096",
-    "prefix_64_then_random_byte", "prefix_8_then_2_symbols", "random_halves_repeated"};
+    "prefix_64_then_random_byte", "prefix_8_then_2_symbols", "random_halves_repeated",
+    "random_4_symbols_repeated_from_33768"};
 
 // Milliseconds of one Compress call: the fastest of `runs`.
 double CompressMs(CCompressLZ77& kelp, const Bytes& in, Bytes& out, int runs) {
