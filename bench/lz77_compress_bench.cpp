@@ -417,6 +417,16 @@ Bytes Adversarial(const std::string& name) {
     pick("abcd", 4);
     std::copy(v.begin(), v.begin() + (kBlock - 33768), v.begin() + 33768);
   }
+  if (name == "random_4_symbols_with_copied_pieces") {
+    // Pieces of 300 bytes copied from earlier, one every 3000 bytes of the
+    // second half: equal prefixes longer than the suffix sort's keys.
+    pick("abcd", 4);
+    for (size_t k = 0; k < 10; ++k) {
+      const size_t from = rng() % 30000;
+      std::copy(v.begin() + static_cast<ptrdiff_t>(from), v.begin() + static_cast<ptrdiff_t>(from + 300),
+                v.begin() + static_cast<ptrdiff_t>(32768 + k * 3000 + rng() % 2000));
+    }
+  }
   if (name == "random_halves_repeated") {
     // The second half repeats the first with one byte changed in 256.
     for (size_t i = 0; i < kBlock / 2; ++i) v[i] = static_cast<uint8_t>(rng());
@@ -433,7 +443,7 @@ const char* const kAdversarial[] = {
     "ab_then_random_byte", "period_7",         "period_1000",
     "period_21000",       "zeros_one_differing", "runs_one_differing_every_4096",
     "prefix_64_then_random_byte", "prefix_8_then_2_symbols", "random_halves_repeated",
-    "random_4_symbols_repeated_from_33768"};
+    "random_4_symbols_repeated_from_33768", "random_4_symbols_with_copied_pieces"};
 
 // Milliseconds of one Compress call: the fastest of `runs`.
 double CompressMs(CCompressLZ77& kelp, const Bytes& in, Bytes& out, int runs) {

@@ -2,33 +2,32 @@
 // early (random over few symbols, colliding triples): each position's first
 // 36 bits' worth of symbols become one key, the keys are sorted by three
 // passes of a 12-bit radix sort, and suffixes with equal keys are put in
-// order by comparing their bytes. Inducing (SA-IS) costs several passes with
-// random reads per level and recurses on such texts; this costs three
-// passes and a few comparisons.
+// order by doubling (Manber and Myers, Larsson and Sadakane): a group that
+// shares h symbols is sorted by the ranks of the suffixes h further on, which
+// orders it by 2h symbols. Inducing (SA-IS) costs several passes with random
+// reads per level and recurses on such texts; this costs three passes and a
+// few rounds over the groups that remain.
 //
 // The attempt is bounded, as it must cost little when it fails: when the
-// keys of evenly spread positions repeat, or once the comparisons of equal
-// keys have spent kComparisonBudgetPerByte units per text byte, the text
-// repeats itself at length and the caller sorts it by inducing instead.
+// keys of evenly spread positions repeat, or once the rounds have passed
+// kRoundWorkPerByte group members per text byte, the text repeats itself at
+// length and the caller sorts it by inducing instead.
 //
 // Symbols are the byte values present, numbered in order, in as few bits as
 // their count needs; past the text's end a key holds 0s. Equal keys then mean
 // equal bytes as far as both suffixes reach within the key, and a key that
 // differs orders its suffixes as their bytes do (a suffix that ends, padded
 // with the smallest symbol, sorts no later than one that goes on).
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
-#include "shared_prefix.h"
 #include "suffix_array.h"
 
 namespace {
 
 constexpr int32_t kInsertionRun = 16;
-// What the comparisons of equal keys may spend, per text byte: each
-// comparison costs kComparisonCost and one more per byte compared.
-constexpr int32_t kComparisonBudgetPerByte = 4;
-constexpr int32_t kComparisonCost = 8;
+constexpr int32_t kRoundWorkPerByte = 1;
 constexpr int32_t kKeyBits = 36;
 constexpr int32_t kDigitBits = 12;
 constexpr int32_t kPasses = kKeyBits / kDigitBits;
@@ -49,48 +48,62 @@ inline uint64_t LoadWord(const int32_t* words, int32_t i) {
 }
 inline void StoreWord(int32_t* words, int32_t i, uint64_t v) { std::memcpy(words + 2 * i, &v, sizeof v); }
 
-// Whether the suffix at a sorts before the one at b, their first `known`
-// bytes (as far as both reach) being equal; spends the bytes compared.
-inline bool SuffixBefore(const uint8_t* text, int32_t n, int32_t a, int32_t b, int32_t known,
-                         int32_t& budget) {
-  const int32_t limit = n - (a > b ? a : b);
-  const int32_t from = known < limit ? known : limit;
-  const int32_t shared = SharedPrefix(text, n, a, b, from);
-  budget -= kComparisonCost + shared - from;
-  if (shared == limit) return a > b;  // the shorter suffix is a prefix of the other
-  return text[a + shared] < text[b + shared];
+// The positions of a group, each above the key that orders it in this
+// round: the rank of the suffix h further on, or, for a suffix that ends
+// within h symbols (a prefix of the others), less than any rank, the shorter
+// the less. Keys are offset to stay positive.
+constexpr int32_t kGroupPositionBits = 17;
+
+void SortGroup(uint64_t* items, int32_t count) {
+  if (count > kInsertionRun) {
+    std::sort(items, items + count);
+    return;
+  }
+  for (int32_t k = 1; k < count; ++k) {
+    const uint64_t v = items[k];
+    int32_t j = k;
+    while (j > 0 && items[j - 1] > v) {
+      items[j] = items[j - 1];
+      --j;
+    }
+    items[j] = v;
+  }
 }
 
-// Sorts sa[0 .. count - 1] by suffix, their first `known` bytes being
-// equal, with tmp[0 .. count - 1] to merge into; false once the budget is
-// spent (sa then holds its positions in some order).
-bool SortRun(const uint8_t* text, int32_t n, int32_t* sa, int32_t* tmp, int32_t count, int32_t known,
-             int32_t& budget) {
-  if (count <= kInsertionRun) {
-    for (int32_t k = 1; k < count; ++k) {
-      const int32_t p = sa[k];
-      int32_t j = k;
-      while (j > 0 && SuffixBefore(text, n, p, sa[j - 1], known, budget)) {
-        sa[j] = sa[j - 1];
-        --j;
-      }
-      sa[j] = p;
+// One round of doubling over the groups [group[2k], group[2k + 1]) of sa,
+// whose members share h symbols; rank[p] is the last index of p's group.
+// Writes the groups still unsorted to next; returns how many.
+int32_t DoubleRound(int32_t n, int32_t h, int32_t* sa, int32_t* rank, const int32_t* group,
+                    int32_t groups, int32_t* next, uint64_t* items) {
+  int32_t nextGroups = 0;
+  for (int32_t k = 0; k < groups; ++k) {
+    const int32_t from = group[2 * k];
+    const int32_t count = group[2 * k + 1] - from;
+    for (int32_t m = 0; m < count; ++m) {
+      const int32_t p = sa[from + m];
+      const int64_t after = static_cast<int64_t>(p) + h;
+      const int64_t key = after < n ? rank[after] : n - 1 - after;  // -1 - (after - n)
+      items[m] = static_cast<uint64_t>(key + n + 1) << kGroupPositionBits | static_cast<uint32_t>(p);
     }
-    return budget >= 0;
+    SortGroup(items, count);
+    for (int32_t m = 0; m < count;) {
+      const uint64_t key = items[m] >> kGroupPositionBits;
+      int32_t end = m + 1;
+      while (end < count && items[end] >> kGroupPositionBits == key) ++end;
+      for (int32_t j = m; j < end; ++j) {
+        const auto p = static_cast<int32_t>(items[j] & ((1u << kGroupPositionBits) - 1));
+        sa[from + j] = p;
+        rank[p] = from + end - 1;
+      }
+      if (end - m > 1) {
+        next[2 * nextGroups] = from + m;
+        next[2 * nextGroups + 1] = from + end;
+        ++nextGroups;
+      }
+      m = end;
+    }
   }
-  const int32_t half = count / 2;
-  if (!SortRun(text, n, sa, tmp, half, known, budget) ||
-      !SortRun(text, n, sa + half, tmp, count - half, known, budget)) {
-    return false;
-  }
-  int32_t a = 0, b = half, k = 0;
-  while (a < half && b < count) {
-    tmp[k++] = SuffixBefore(text, n, sa[b], sa[a], known, budget) ? sa[b++] : sa[a++];
-  }
-  while (a < half) tmp[k++] = sa[a++];
-  while (b < count) tmp[k++] = sa[b++];
-  std::memcpy(sa, tmp, sizeof(int32_t) * static_cast<size_t>(count));
-  return budget >= 0;
+  return nextGroups;
 }
 
 // Whether the keys of kSamples evenly spread positions repeat too often.
@@ -173,18 +186,43 @@ bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t)
     sorted = swap;
   }
 
-  // Positions in key order, then each run of equal keys by its suffixes,
-  // merged through the other buffer.
-  for (int32_t r = 0; r < n; ++r) {
-    t.sa[r] = static_cast<int32_t>(LoadWord(words, r) & ((1u << kPositionBits) - 1));
-  }
-  int32_t budget = kComparisonBudgetPerByte * n;
+  // Positions in key order, each with the last index of its run of equal
+  // keys as its rank; the runs longer than one are the first groups.
+  int32_t* rank = sorted;
+  int32_t* group = sorted + n;
+  int32_t groups = 0;
   for (int32_t r = 0; r < n;) {
     const uint64_t runKey = LoadWord(words, r) >> kPositionBits;
     int32_t end = r + 1;
     while (end < n && LoadWord(words, end) >> kPositionBits == runKey) ++end;
-    if (end - r > 1 && !SortRun(text, n, t.sa + r, sorted, end - r, perKey, budget)) return false;
+    for (int32_t j = r; j < end; ++j) {
+      const auto p = static_cast<int32_t>(LoadWord(words, j) & ((1u << kPositionBits) - 1));
+      t.sa[j] = p;
+      rank[p] = end - 1;
+    }
+    if (end - r > 1) {
+      group[2 * groups] = r;
+      group[2 * groups + 1] = end;
+      ++groups;
+    }
     r = end;
+  }
+
+  // Doubling rounds, the group lists and a group's items where the keys were.
+  int32_t* next = words;
+  auto* items = reinterpret_cast<uint64_t*>(words + n);  // n words: n / 2 items
+  int64_t work = 0;
+  for (int64_t h = perKey; groups > 0; h *= 2) {
+    for (int32_t k = 0; k < groups; ++k) {
+      const int32_t count = group[2 * k + 1] - group[2 * k];
+      if (count > n / 2) return false;
+      work += count;
+    }
+    if (work > static_cast<int64_t>(kRoundWorkPerByte) * n || h >= n) return false;
+    groups = DoubleRound(n, static_cast<int32_t>(h), t.sa, rank, group, groups, next, items);
+    int32_t* swap = group;
+    group = next;
+    next = swap;
   }
   return true;
 }

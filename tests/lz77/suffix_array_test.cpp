@@ -3,8 +3,9 @@
 // alphabets, periods, runs, and the types' corner cases (all equal, strictly
 // falling, strictly rising). Each of the two sorts behind it is checked on
 // its own too: the sort by packed prefixes where it keeps going (random
-// texts, equal keys up to the text's end, long runs of equal keys) and
-// where it must give up (texts that repeat themselves).
+// texts, equal keys up to the text's end, groups of equal keys that take
+// several rounds of doubling) and where it must give up (texts that repeat
+// themselves at length).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -117,15 +118,23 @@ TEST(SuffixArray, EachSortAloneMatchesPlainSort) {
   std::vector<uint8_t> tail = kelp::test::FewSymbols(rng, 4000, 4);
   for (int k = 0; k < 40; ++k) tail.insert(tail.begin() + static_cast<ptrdiff_t>(rng() % 4000), 'a');
   tail.insert(tail.end(), 40, 'a');
-  // One 30-byte string planted 24 times: a run of equal keys long enough
-  // to be merged, whose members part after the string.
+  // One 30-byte string planted 24 times: a group of equal keys whose
+  // members part after the string.
   std::vector<uint8_t> planted = kelp::test::RandomBytes(rng, 30000);
   const std::vector<uint8_t> piece = kelp::test::RandomBytes(rng, 30);
   for (int k = 0; k < 24; ++k) {
     std::copy(piece.begin(), piece.end(), planted.begin() + static_cast<ptrdiff_t>(k * 1200 + rng() % 1000));
   }
-  // Texts that repeat themselves, where the sort by prefixes gives up by its
-  // samples or by the cost of its comparisons.
+  // Pieces of 300 bytes copied to ten places of a text over four symbols:
+  // groups that take several rounds of doubling to part.
+  std::vector<uint8_t> copied = kelp::test::FewSymbols(rng, kSuffixBlockMax, 4);
+  for (int k = 0; k < 10; ++k) {
+    const size_t from = rng() % 30000;
+    std::copy(copied.begin() + static_cast<ptrdiff_t>(from), copied.begin() + static_cast<ptrdiff_t>(from + 300),
+              copied.begin() + static_cast<ptrdiff_t>(32768 + k * 3000 + rng() % 2000));
+  }
+  // Texts that repeat themselves at length, where the sort by prefixes gives
+  // up by its samples or by the work of its rounds.
   std::vector<uint8_t> halves = kelp::test::RandomBytes(rng, 40000);
   std::copy(halves.begin(), halves.begin() + 20000, halves.begin() + 20000);
   std::vector<uint8_t> shifted = kelp::test::FewSymbols(rng, kSuffixBlockMax, 4);
@@ -136,6 +145,7 @@ TEST(SuffixArray, EachSortAloneMatchesPlainSort) {
       {"20000 random bytes", kelp::test::RandomBytes(rng, 20000), kKeepsGoing},
       {"runs of the smallest symbol up to the end", tail, kKeepsGoing},
       {"a string planted 24 times", planted, kKeepsGoing},
+      {"300-byte pieces copied ten times", copied, kKeepsGoing},
       {"ab x 3000", Repeat("ab", 3000), kGivesUp},
       {"5000 equal bytes", std::vector<uint8_t>(5000, 7), kGivesUp},
       {"random halves", halves, kGivesUp},
