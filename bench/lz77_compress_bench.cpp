@@ -417,6 +417,13 @@ Bytes Adversarial(const std::string& name) {
     pick("abcd", 4);
     std::copy(v.begin(), v.begin() + (kBlock - 33768), v.begin() + 33768);
   }
+  if (name == "random_4_symbols_then_a_copy_of_its_start") {
+    // The bucket search moves to the suffix array in the random part; the
+    // copy of its first 25000 bytes then holds suffixes that share
+    // thousands of bytes, which the suffix sort by prefixes cannot part.
+    pick("abcd", 4);
+    std::copy(v.begin(), v.begin() + 25000, v.end() - 25000);
+  }
   if (name == "random_4_symbols_with_copied_pieces") {
     // Pieces of 300 bytes copied from earlier, one every 3000 bytes of the
     // second half: equal prefixes longer than the suffix sort's keys.
@@ -443,7 +450,8 @@ const char* const kAdversarial[] = {
     "ab_then_random_byte", "period_7",         "period_1000",
     "period_21000",       "zeros_one_differing", "runs_one_differing_every_4096",
     "prefix_64_then_random_byte", "prefix_8_then_2_symbols", "random_halves_repeated",
-    "random_4_symbols_repeated_from_33768", "random_4_symbols_with_copied_pieces"};
+    "random_4_symbols_repeated_from_33768", "random_4_symbols_with_copied_pieces",
+    "random_4_symbols_then_a_copy_of_its_start"};
 
 // Milliseconds of one Compress call: the fastest of `runs`.
 double CompressMs(CCompressLZ77& kelp, const Bytes& in, Bytes& out, int runs) {

@@ -38,6 +38,15 @@ constexpr int32_t kPositionBits = 16;
 // goes straight to induced sorting.
 constexpr int32_t kSamples = 256;
 constexpr int32_t kSampleRepeats = 32;
+// Positions sampled by their key's value too, about one in
+// 2^kContentSamplingBits, so that two copies of a stretch are sampled at the
+// same places whatever the distance between them: when more than one in
+// kContentRepeatShare of those repeats, or there are more than
+// kContentSamplesMax (a few keys fill the text), the same.
+constexpr int32_t kContentSamplingBits = 6;
+constexpr int32_t kContentRepeatShare = 16;
+constexpr int32_t kContentSamplesMax = kSuffixBlockMax / 16;
+constexpr uint64_t kContentMix = 0x9E3779B97F4A7C15u;
 
 // A key above a position, one 64-bit word each, kept in memory that the
 // construction owns as 32-bit words.
@@ -83,7 +92,8 @@ int32_t DoubleRound(int32_t n, int32_t h, int32_t* sa, int32_t* rank, const int3
       const int32_t p = sa[from + m];
       const int64_t after = static_cast<int64_t>(p) + h;
       const int64_t key = after < n ? rank[after] : n - 1 - after;  // -1 - (after - n)
-      items[m] = static_cast<uint64_t>(key + n + 1) << kGroupPositionBits | static_cast<uint32_t>(p);
+      const uint64_t item = static_cast<uint64_t>(key + n + 1) << kGroupPositionBits | static_cast<uint32_t>(p);
+      std::memcpy(items + m, &item, sizeof item);  // memcpy makes the words 64-bit objects
     }
     SortGroup(items, count);
     for (int32_t m = 0; m < count;) {
@@ -127,6 +137,25 @@ bool SamplesRepeat(const int32_t* words, int32_t n) {
   return repeats > kSampleRepeats;
 }
 
+// Whether the content samples (positions) repeat too often: a sample
+// repeats when another has its key and the keys one and two lengths further
+// on too, a stretch of three keys copied, as texts of few distinct keys
+// (small alphabets, colliding triples) have equal keys without copies.
+bool ContentSamplesRepeat(const int32_t* words, int32_t n, int32_t perKey, int32_t* samples,
+                          int32_t count) {
+  if (count > kContentSamplesMax) return true;
+  const auto keyAt = [&](int32_t p) { return p < n ? LoadWord(words, p) >> kPositionBits : ~uint64_t{0} - p; };
+  std::sort(samples, samples + count, [&](int32_t a, int32_t b) { return keyAt(a) < keyAt(b); });
+  int32_t repeats = 0;
+  for (int32_t k = 1; k < count; ++k) {
+    const int32_t a = samples[k - 1];
+    const int32_t b = samples[k];
+    repeats += keyAt(a) == keyAt(b) && keyAt(a + perKey) == keyAt(b + perKey) &&
+               keyAt(a + 2 * perKey) == keyAt(b + 2 * perKey);
+  }
+  return repeats * kContentRepeatShare > count;
+}
+
 }  // namespace
 
 bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t) {
@@ -150,12 +179,17 @@ bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t)
   // Each word: the key above the position's 16 bits, built from the end.
   int32_t* words = t.lcp;       // 2n words: the lcp and spare tables
   int32_t* sorted = t.scratch;  // 2n words of the scratch
+  // The content samples go to sa, free until the counts.
   uint64_t key = 0;
+  int32_t contentSamples = 0;
   for (int32_t i = n - 1; i >= 0; --i) {
     key = key >> bits | static_cast<uint64_t>(code[text[i]]) << topShift;
     StoreWord(words, i, key << kPositionBits | static_cast<uint32_t>(i));
+    if ((key * kContentMix) >> (64 - kContentSamplingBits) == 0 && contentSamples <= kContentSamplesMax) {
+      t.sa[contentSamples++] = i;
+    }
   }
-  if (SamplesRepeat(words, n)) return false;
+  if (SamplesRepeat(words, n) || ContentSamplesRepeat(words, n, perKey, t.sa, contentSamples)) return false;
 
   // Least significant digit first, the counts of every digit taken in one
   // pass; a digit that all keys share is skipped. The counts live in sa

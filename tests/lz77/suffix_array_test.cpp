@@ -133,6 +133,20 @@ TEST(SuffixArray, EachSortAloneMatchesPlainSort) {
     std::copy(copied.begin() + static_cast<ptrdiff_t>(from), copied.begin() + static_cast<ptrdiff_t>(from + 300),
               copied.begin() + static_cast<ptrdiff_t>(32768 + k * 3000 + rng() % 2000));
   }
+  // Triples drawn from 256: few distinct keys, many equal ones, no copies.
+  std::vector<uint8_t> triples;
+  std::vector<uint32_t> set(256);
+  for (uint32_t& v : set) v = static_cast<uint32_t>(rng());
+  while (triples.size() < static_cast<size_t>(kSuffixBlockMax)) {
+    const uint32_t v = set[rng() % set.size()];
+    for (int shift : {16, 8, 0}) triples.push_back(static_cast<uint8_t>(v >> shift));
+  }
+  triples.resize(kSuffixBlockMax);
+  // A random text over four symbols whose last 25000 bytes copy its first:
+  // the copies share thousands of bytes, found from samples at the same
+  // places in both whatever the distance.
+  std::vector<uint8_t> copiedStart = kelp::test::FewSymbols(rng, kSuffixBlockMax, 4);
+  std::copy(copiedStart.begin(), copiedStart.begin() + 25000, copiedStart.end() - 25000);
   // Texts that repeat themselves at length, where the sort by prefixes gives
   // up by its samples or by the work of its rounds.
   std::vector<uint8_t> halves = kelp::test::RandomBytes(rng, 40000);
@@ -146,6 +160,8 @@ TEST(SuffixArray, EachSortAloneMatchesPlainSort) {
       {"runs of the smallest symbol up to the end", tail, kKeepsGoing},
       {"a string planted 24 times", planted, kKeepsGoing},
       {"300-byte pieces copied ten times", copied, kKeepsGoing},
+      {"triples drawn from 256", triples, kKeepsGoing},
+      {"the first 25000 bytes copied to the end", copiedStart, kGivesUp},
       {"ab x 3000", Repeat("ab", 3000), kGivesUp},
       {"5000 equal bytes", std::vector<uint8_t>(5000, 7), kGivesUp},
       {"random halves", halves, kGivesUp},
