@@ -20,6 +20,7 @@
 // with the smallest symbol, sorts no later than one that goes on).
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "suffix_array.h"
@@ -244,7 +245,11 @@ bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t)
 
   // Doubling rounds, the group lists and a group's items where the keys were.
   int32_t* next = words;
-  auto* items = reinterpret_cast<uint64_t*>(words + n);  // n words: n / 2 items
+  // n words from an 8-byte boundary, of the 2n + 1 there (lcp and spare
+  // hold that, and so does the scratch): n / 2 items.
+  int32_t* itemWords = words + n;
+  if (reinterpret_cast<uintptr_t>(itemWords) % alignof(uint64_t) != 0) ++itemWords;
+  auto* items = reinterpret_cast<uint64_t*>(itemWords);
   int64_t work = 0;
   for (int64_t h = perKey; groups > 0; h *= 2) {
     for (int32_t k = 0; k < groups; ++k) {
