@@ -10,10 +10,9 @@
 // end of the call) takes the per-character path, which carries on until the
 // fast path applies again.
 #include <array>
-#include <bit>
-#include <cstring>
 
 #include <kelp/base64.h>
+#include "common/memory_access.h"
 #include "base64_char_class.h"
 #include "base64_group_tables.h"
 #include "base64_kernels.h"
@@ -21,17 +20,8 @@
 namespace kelp::base64 {
 namespace {
 
-inline void Put6(uint8_t* out, uint32_t x, uint32_t y) {
-  uint64_t z = x | (uint64_t{y} << 24);
-  if constexpr (std::endian::native == std::endian::little) {
-    uint32_t low = static_cast<uint32_t>(z);
-    uint16_t high = static_cast<uint16_t>(z >> 32);
-    std::memcpy(out, &low, 4);
-    std::memcpy(out + 4, &high, 2);
-  } else {
-    for (int i = 0; i < 6; ++i) out[i] = static_cast<uint8_t>(z >> (8 * i));
-  }
-}
+// The bytes of two groups, the low byte first.
+inline void Put6(uint8_t* out, uint32_t x, uint32_t y) { StoreLeBytes<6>(out, x | (uint64_t{y} << 24)); }
 
 // What the third character's step leaves in chBits: its low two bits, high.
 inline uint32_t BitsAfter(uint32_t group) { return (group >> 16) & 0xC0; }

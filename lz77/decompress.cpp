@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include <kelp/lz77.h>
+#include "common/compiler.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ int32_t CCompressLZ77::Decompress(uint8_t* dst, int32_t srclen, const uint8_t* s
   // them) are left-aligned in x with zeros below: copies it and moves p and i
   // past it, or, at a breach of a limit, moves p past the bits read and
   // returns false.
-  auto match = [&](uint32_t x, int32_t valid) __attribute__((always_inline)) -> bool {
+  auto match = [&](uint32_t x, int32_t valid) KELP_ALWAYS_INLINE -> bool {
     if (i == 0) {  // no byte before it: no width for the position
       p += 1;
       return false;
