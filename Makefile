@@ -74,9 +74,7 @@ test-asan: deps $(ASAN)/build.ninja
 
 test-tsan: deps $(TSAN)/build.ninja
 	cmake --build $(TSAN) -j $(JOBS) --target kelp_concurrency_tests kelp_des_tests kelp_lz77_tests
-	for t in concurrency/kelp_concurrency_tests des/kelp_des_tests lz77/kelp_lz77_tests; do \
-	  TSAN_OPTIONS=halt_on_error=1 $(TSAN)/tests/$$t --gtest_filter='*Thread*:Concurrency.*' || exit 1; \
-	done
+	cd $(TSAN) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -L threads --no-tests=error
 
 fuzz-build: deps $(FUZZ)/build.ninja
 	cmake --build $(FUZZ) -j $(JOBS)

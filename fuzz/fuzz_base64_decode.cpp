@@ -12,6 +12,7 @@
 
 #include <kelp/base64.h>
 #include "base64/base64_path.h"
+#include "fuzz/fuzz_check.h"
 #include "fuzz/split_input.h"
 
 namespace {
@@ -29,7 +30,9 @@ void DecodePiece(Base64DecodeState& state, const char* text, size_t len, Decoded
   uint8_t* dst = static_cast<uint8_t*>(std::malloc(bound ? bound : 1));
   int32_t errors = -1;
   int32_t n = Base64Decode(text, static_cast<int32_t>(len), dst, &state, &errors);
-  if (n < 0 || static_cast<size_t>(n) > bound || errors < 0) std::abort();
+  FUZZ_CHECK_LE(0, n);
+  FUZZ_CHECK_LE(n, bound);
+  FUZZ_CHECK_LE(0, errors);
   out.bytes.insert(out.bytes.end(), dst, dst + n);
   out.errorSum += errors;
   const auto* record = reinterpret_cast<const uint8_t*>(&state);
@@ -50,7 +53,8 @@ Decoded DecodeInPieces(const char* text, size_t len, const uint8_t* cuts, size_t
   });
   int32_t endErrors = -1;
   uint8_t none[1];
-  if (Base64Decode(nullptr, 0, none, &state, &endErrors) != 0 || endErrors < 0) std::abort();
+  FUZZ_CHECK_EQ(Base64Decode(nullptr, 0, none, &state, &endErrors), 0);
+  FUZZ_CHECK_LE(0, endErrors);
   out.errorSum += endErrors;
   out.errorTotal = state.nErrorTotal;
   out.end = state;
@@ -76,11 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> ones(len, 1);
   Decoded single = DecodeInPieces(text, len, ones.data(), ones.size());
   for (const Decoded* d : {&split, &single}) {
-    if (whole.bytes != d->bytes || whole.errorTotal != d->errorTotal) std::abort();
-    if (!SameRecord(whole.end, d->end)) std::abort();
-    if (d->errorSum != d->errorTotal) std::abort();
+    FUZZ_CHECK_EQ(whole.bytes, d->bytes);
+    FUZZ_CHECK_EQ(whole.errorTotal, d->errorTotal);
+    FUZZ_CHECK(SameRecord(whole.end, d->end));
+    FUZZ_CHECK_EQ(d->errorSum, d->errorTotal);
   }
-  if (whole.errorSum != whole.errorTotal) std::abort();
+  FUZZ_CHECK_EQ(whole.errorSum, whole.errorTotal);
 
   using kelp::base64::Base64Path;
   kelp::base64::Base64ForcePath(Base64Path::kPortable);
@@ -88,8 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int p = 1; p < kelp::base64::kBase64PathCount; ++p) {
     if (!kelp::base64::Base64ForcePath(static_cast<Base64Path>(p))) continue;
     Decoded vector = DecodeInPieces(text, len, cuts, ncuts);
-    if (vector.bytes != portable.bytes || vector.calls != portable.calls) std::abort();
-    if (!SameRecord(vector.end, portable.end) || vector.errorTotal != portable.errorTotal) std::abort();
+    FUZZ_CHECK_EQ(vector.bytes, portable.bytes);
+    FUZZ_CHECK_EQ(vector.calls, portable.calls);
+    FUZZ_CHECK(SameRecord(vector.end, portable.end));
+    FUZZ_CHECK_EQ(vector.errorTotal, portable.errorTotal);
   }
   return 0;
 }

@@ -7,11 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
 #include <kelp/base64.h>
 #include "base64/base64_path.h"
+#include "fuzz/fuzz_check.h"
 #include "fuzz/split_input.h"
 
 namespace {
@@ -21,7 +23,8 @@ void EncodePiece(Base64EncodeState& state, const uint8_t* src, size_t len, std::
   char* dst = static_cast<char*>(std::malloc(bound));
   std::vector<uint8_t> copy(src, src + len);  // exactly len bytes on the heap
   int32_t n = Base64Encode(copy.data(), static_cast<int32_t>(len), dst, &state);
-  if (n < 0 || static_cast<size_t>(n) > bound) std::abort();
+  FUZZ_CHECK_LE(0, n);
+  FUZZ_CHECK_LE(n, bound);
   text.append(dst, static_cast<size_t>(n));
   std::free(dst);
 }
@@ -36,7 +39,7 @@ std::string EncodeInPieces(const uint8_t* src, size_t len, const uint8_t* cuts, 
   });
   char tail[6];
   int32_t n = Base64Encode(nullptr, 0, tail, &state);
-  if (n != 0 && n != 4 && n != 6) std::abort();
+  FUZZ_CHECK(n == 0 || n == 4 || n == 6);
   text.append(tail, static_cast<size_t>(n));
   if (trace) text.append(reinterpret_cast<const char*>(&state), sizeof state);
   return text;
@@ -53,21 +56,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string whole = EncodeInPieces(src, len, nullptr, 0);
   std::string split = EncodeInPieces(src, len, cuts, ncuts);
-  if (whole != split) std::abort();
+  FUZZ_CHECK_EQ(whole, split);
 
   size_t groups = (len + 2) / 3;
   size_t expected = len == 0 ? 0 : 4 * groups + 2 * ((groups - 1) / 17);
-  if (whole.size() != expected) std::abort();
+  FUZZ_CHECK_EQ(whole.size(), expected);
 
   Base64DecodeState state{};
   std::vector<uint8_t> back((3 * whole.size() + 3) / 4 + 1);
   int32_t errors = -1, endErrors = -1;
   int32_t n = Base64Decode(whole.data(), static_cast<int32_t>(whole.size()), back.data(), &state, &errors);
   Base64Decode(nullptr, 0, back.data() + n, &state, &endErrors);
-  if (static_cast<size_t>(n) != len || errors != 0 || endErrors != 0) std::abort();
-  for (size_t i = 0; i < len; ++i) {
-    if (back[i] != src[i]) std::abort();
-  }
+  FUZZ_CHECK_EQ(n, len);
+  FUZZ_CHECK_EQ(errors, 0);
+  FUZZ_CHECK_EQ(endErrors, 0);
+  FUZZ_CHECK_EQ(std::span(back.data(), len), std::span(src, len));
 
   // A starting record from the first payload bytes: a line position that
   // is a multiple of 4 (or, rarely, one that never reaches 68), and 0-2
@@ -85,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string portable = EncodeInPieces(src, len, cuts, ncuts, from, true);
     for (int p = 1; p < kelp::base64::kBase64PathCount; ++p) {
       if (!kelp::base64::Base64ForcePath(static_cast<Base64Path>(p))) continue;
-      if (EncodeInPieces(src, len, cuts, ncuts, from, true) != portable) std::abort();
+      FUZZ_CHECK_EQ(EncodeInPieces(src, len, cuts, ncuts, from, true), portable);
     }
   }
   return 0;

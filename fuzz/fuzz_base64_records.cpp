@@ -15,9 +15,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include <kelp/base64.h>
+#include "fuzz/fuzz_check.h"
 
 namespace {
 
@@ -90,11 +92,14 @@ void CheckDecode(Base64DecodeState& state, const uint8_t* text, size_t len) {
   auto* dst = static_cast<uint8_t*>(std::malloc(bound + (bound == 0)));
   int32_t errors = -1;
   const int32_t n = Base64Decode(len ? copy.data() : nullptr, static_cast<int32_t>(len), dst, &state, &errors);
-  if (n < 0 || static_cast<size_t>(n) > bound || errors < 0) std::abort();
-  if (state.nErrorTotal < 0 || state.nPadCount < 0) std::abort();
-  if (errors != expected.errors || !Same(&state, &expected.after, sizeof state)) std::abort();
-  if (expected.bytes.size() != static_cast<size_t>(n) || !Same(dst, expected.bytes.data(), expected.bytes.size()))
-    std::abort();
+  FUZZ_CHECK_LE(0, n);
+  FUZZ_CHECK_LE(n, bound);
+  FUZZ_CHECK_LE(0, errors);
+  FUZZ_CHECK_LE(0, state.nErrorTotal);
+  FUZZ_CHECK_LE(0, state.nPadCount);
+  FUZZ_CHECK_EQ(errors, expected.errors);
+  FUZZ_CHECK(Same(&state, &expected.after, sizeof state));
+  FUZZ_CHECK_EQ(std::span(dst, static_cast<size_t>(n)), expected.bytes);
   std::free(dst);
 }
 
@@ -104,10 +109,11 @@ void CheckEncode(Base64EncodeState& state, const uint8_t* src, size_t len) {
   const size_t bound = 2 * len + 6;
   auto* dst = static_cast<char*>(std::malloc(bound));
   const int32_t n = Base64Encode(len ? copy.data() : nullptr, static_cast<int32_t>(len), dst, &state);
-  if (n < 0 || static_cast<size_t>(n) > bound) std::abort();
-  if (state.reserved != before.reserved) std::abort();
-  if (len != 0 && (state.nPending < 0 || state.nPending > 2)) std::abort();
-  if (len == 0 && n != 0 && n != 4 && n != 6) std::abort();
+  FUZZ_CHECK_LE(0, n);
+  FUZZ_CHECK_LE(n, bound);
+  FUZZ_CHECK_EQ(state.reserved, before.reserved);
+  FUZZ_CHECK(len == 0 || (state.nPending >= 0 && state.nPending <= 2));
+  FUZZ_CHECK(len != 0 || n == 0 || n == 4 || n == 6);
   std::free(dst);
 }
 
@@ -129,11 +135,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Base64DecodeState decBefore = dec;
     const Base64EncodeState encBefore = enc;
     int32_t errors = -1;
-    if (Base64Decode(nullptr, negative, nullptr, &dec, &errors) != 0 || errors != 0) std::abort();
-    if (Base64Encode(nullptr, negative, nullptr, &enc) != 0) std::abort();
+    FUZZ_CHECK_EQ(Base64Decode(nullptr, negative, nullptr, &dec, &errors), 0);
+    FUZZ_CHECK_EQ(errors, 0);
+    FUZZ_CHECK_EQ(Base64Encode(nullptr, negative, nullptr, &enc), 0);
     const int32_t huge = INT32_MAX - static_cast<int32_t>(options >> 2) * 1000003;
-    if (Base64Encode(nullptr, std::max(huge, Base64EncodeMaxLen + 1), nullptr, &enc) != 0) std::abort();
-    if (!Same(&dec, &decBefore, sizeof dec) || !Same(&enc, &encBefore, sizeof enc)) std::abort();
+    FUZZ_CHECK_EQ(Base64Encode(nullptr, std::max(huge, Base64EncodeMaxLen + 1), nullptr, &enc), 0);
+    FUZZ_CHECK(Same(&dec, &decBefore, sizeof dec));
+    FUZZ_CHECK(Same(&enc, &encBefore, sizeof enc));
   }
 
   // The text in two calls (cut where the options say), then the end of

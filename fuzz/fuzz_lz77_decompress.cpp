@@ -7,11 +7,11 @@
 // fault, and the padding keeps it from being mistaken for the decoder's.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include <kelp/lz77.h>
+#include "fuzz/fuzz_check.h"
 #include "tests/lz77/literal_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -31,11 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> dst(static_cast<size_t>(srclen));
 
   int32_t r = codec.Decompress(dst.data(), srclen, src.data());
-  if (r != 0 && r != 1) std::abort();
+  FUZZ_CHECK(r == 0 || r == 1);
   if (checkWithModel) {
     std::vector<uint8_t> expected(dst.size());
-    if (model.Read(expected.data(), srclen, src.data()).result != r) std::abort();
-    if (dst != expected) std::abort();
+    FUZZ_CHECK_EQ(model.Read(expected.data(), srclen, src.data()).result, r);
+    FUZZ_CHECK_EQ(dst, expected);
   }
   return 0;
 }

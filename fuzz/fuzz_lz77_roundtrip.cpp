@@ -5,11 +5,11 @@
 // whenever compression pays the stream decodes back to the input exactly.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include <kelp/lz77.h>
+#include "fuzz/fuzz_check.h"
 #include "tests/lz77/literal_model.h"
 #include "tests/lz77/search_paths.h"
 
@@ -31,15 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> fast(size + 6, 0xA5);
     codec.SwitchAt(switchAt);
     const int32_t r = codec.Compress(src.data(), len, fast.data());
-    if (r != m) std::abort();
-    if (fast != slow) std::abort();
+    FUZZ_CHECK_EQ(r, m);
+    FUZZ_CHECK_EQ(fast, slow);
   }
   if (m == 0) return 0;
-  if (m < 3 || m >= len) std::abort();
+  FUZZ_CHECK(m >= 3 && m < len);
 
   std::vector<uint8_t> stream(slow.begin(), slow.begin() + m);
   std::vector<uint8_t> back(size);
-  if (codec.Decompress(back.data(), len, stream.data()) != 1) std::abort();
-  if (back != src) std::abort();
+  FUZZ_CHECK_EQ(codec.Decompress(back.data(), len, stream.data()), 1);
+  FUZZ_CHECK_EQ(back, src);
   return 0;
 }

@@ -7,11 +7,12 @@
 // byte for byte, stay within dst[len + 5], and decode back to the input.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include <kelp/lz77.h>
+#include "fuzz/fuzz_check.h"
 #include "tests/lz77/literal_model.h"
 
 namespace {
@@ -92,14 +93,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const int32_t r = codec.Compress(src.data(), len, fast.data());
   const int32_t m = model.Compress(src.data(), len, slow.data());
-  if (r != m) std::abort();
+  FUZZ_CHECK_EQ(r, m);
   if (r == 0) return 0;
-  if (r < 3 || r >= len) std::abort();
-  if (std::memcmp(fast.data(), slow.data(), static_cast<size_t>(r)) != 0) std::abort();
+  FUZZ_CHECK(r >= 3 && r < len);
+  FUZZ_CHECK_EQ(std::span(fast.data(), static_cast<size_t>(r)), std::span(slow.data(), static_cast<size_t>(r)));
 
   const std::vector<uint8_t> stream(fast.begin(), fast.begin() + r);
   std::vector<uint8_t> back(src.size());
-  if (codec.Decompress(back.data(), len, stream.data()) != 1) std::abort();
-  if (back != src) std::abort();
+  FUZZ_CHECK_EQ(codec.Decompress(back.data(), len, stream.data()), 1);
+  FUZZ_CHECK_EQ(back, src);
   return 0;
 }

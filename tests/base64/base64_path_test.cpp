@@ -36,18 +36,12 @@ std::vector<CallTrace> TraceEncode(Base64Path path, const std::vector<uint8_t>& 
                                    const std::vector<size_t>& pieces, Base64EncodeState state) {
   ForcedPath forced(path);
   std::vector<CallTrace> trace;
-  size_t at = 0;
-  auto record = [&](std::string out) {
+  ForEachCall(data.data(), pieces, [&](const uint8_t* src, size_t n) {
     CallTrace t;
-    t.out = std::move(out);
+    t.out = EncodeCall(src, n, &state);
     std::memcpy(t.record.data(), &state, sizeof state);
     trace.push_back(std::move(t));
-  };
-  for (size_t n : pieces) {
-    record(EncodeCall(data.data() + at, n, &state));
-    at += n;
-  }
-  record(EncodeCall(nullptr, 0, &state));
+  });
   return trace;
 }
 
@@ -55,19 +49,13 @@ std::vector<CallTrace> TraceDecode(Base64Path path, const std::string& text, con
                                    Base64DecodeState state) {
   ForcedPath forced(path);
   std::vector<CallTrace> trace;
-  size_t at = 0;
-  auto call = [&](const char* src, size_t n) {
+  ForEachCall(text.data(), pieces, [&](const char* src, size_t n) {
     CallTrace t;
     std::vector<uint8_t> bytes = DecodeCall(src, n, &state, &t.errors);
     t.out.assign(bytes.begin(), bytes.end());
     std::memcpy(t.record.data(), &state, sizeof state);
     trace.push_back(std::move(t));
-  };
-  for (size_t n : pieces) {
-    call(text.data() + at, n);
-    at += n;
-  }
-  call(nullptr, 0);
+  });
   return trace;
 }
 

@@ -7,27 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
 #include <kelp/base64.h>
+#include "tests/common/base64_pieces.h"
 
 namespace kelp::test {
 
 constexpr uint8_t kGuard = 0xA7;
-
-// Piece sizes that add up to `total`: random, from 1 to `longest`.
-inline std::vector<size_t> RandomSplit(std::mt19937_64& rng, size_t total, size_t longest) {
-  std::vector<size_t> pieces;
-  while (total != 0) {
-    size_t n = 1 + rng() % longest;
-    if (n > total) n = total;
-    pieces.push_back(n);
-    total -= n;
-  }
-  return pieces;
-}
 
 // One encoder call with a buffer of exactly 2 * len + 6 characters and
 // guard bytes behind it; fails the test if the call writes past its result.
@@ -52,12 +40,7 @@ inline std::string EncodeCall(const uint8_t* src, size_t len, Base64EncodeState*
 inline std::string EncodeStream(const std::vector<uint8_t>& data, const std::vector<size_t>& pieces,
                                 Base64EncodeState* state) {
   std::string text;
-  size_t at = 0;
-  for (size_t n : pieces) {
-    text += EncodeCall(data.data() + at, n, state);
-    at += n;
-  }
-  text += EncodeCall(nullptr, 0, state);
+  ForEachCall(data.data(), pieces, [&](const uint8_t* src, size_t n) { text += EncodeCall(src, n, state); });
   return text;
 }
 
@@ -92,16 +75,12 @@ inline std::vector<uint8_t> DecodeCall(const char* src, size_t len, Base64Decode
 inline DecodeResult DecodeStream(const std::string& text, const std::vector<size_t>& pieces,
                                  Base64DecodeState* state) {
   DecodeResult r;
-  size_t at = 0;
-  int32_t errors = 0;
-  for (size_t n : pieces) {
-    std::vector<uint8_t> part = DecodeCall(text.data() + at, n, state, &errors);
+  ForEachCall(text.data(), pieces, [&](const char* src, size_t n) {
+    int32_t errors = 0;
+    std::vector<uint8_t> part = DecodeCall(src, n, state, &errors);
     r.bytes.insert(r.bytes.end(), part.begin(), part.end());
     r.errors += errors;
-    at += n;
-  }
-  DecodeCall(nullptr, 0, state, &errors);
-  r.errors += errors;
+  });
   return r;
 }
 

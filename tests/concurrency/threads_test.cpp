@@ -9,9 +9,13 @@
 #include <vector>
 
 #include <kelp/kelp.h>
+#include "tests/common/base64_pieces.h"
 #include "tests/common/test_data.h"
 
 namespace {
+
+using kelp::test::EvenSplit;
+using kelp::test::ForEachCall;
 
 constexpr int kThreads = 8;
 constexpr int kRounds = 20;
@@ -34,11 +38,9 @@ std::string EncodeInPieces(const std::vector<uint8_t>& in, size_t piece) {
   Base64EncodeState state{};
   std::string text;
   std::vector<char> buf(2 * piece + 6);
-  for (size_t at = 0; at < in.size(); at += piece) {
-    size_t n = std::min(piece, in.size() - at);
-    text.append(buf.data(), static_cast<size_t>(Base64Encode(in.data() + at, static_cast<int32_t>(n), buf.data(), &state)));
-  }
-  text.append(buf.data(), static_cast<size_t>(Base64Encode(nullptr, 0, buf.data(), &state)));
+  ForEachCall(in.data(), EvenSplit(in.size(), piece), [&](const uint8_t* src, size_t n) {
+    text.append(buf.data(), static_cast<size_t>(Base64Encode(src, static_cast<int32_t>(n), buf.data(), &state)));
+  });
   return text;
 }
 
@@ -46,11 +48,9 @@ std::vector<uint8_t> DecodeInPieces(const std::string& text, size_t piece, int32
   Base64DecodeState state{};
   std::vector<uint8_t> out(text.size());
   int32_t produced = 0, errors = 0;
-  for (size_t at = 0; at < text.size(); at += piece) {
-    size_t n = std::min(piece, text.size() - at);
-    produced += Base64Decode(text.data() + at, static_cast<int32_t>(n), out.data() + produced, &state, &errors);
-  }
-  Base64Decode(nullptr, 0, out.data() + produced, &state, &errors);
+  ForEachCall(text.data(), EvenSplit(text.size(), piece), [&](const char* src, size_t n) {
+    produced += Base64Decode(src, static_cast<int32_t>(n), out.data() + produced, &state, &errors);
+  });
   out.resize(static_cast<size_t>(produced));
   *errorTotal = state.nErrorTotal;
   return out;

@@ -14,6 +14,7 @@
 
 namespace {
 
+using kelp::test::FromHex;
 using kelp::test::ToHex;
 
 struct Example {
@@ -35,20 +36,6 @@ std::vector<Example> ReadExamples(const std::filesystem::path& doc) {
     } else if (inBlock && !line.empty()) {
       out.push_back({doc.filename().string(), n, line});
     }
-  }
-  return out;
-}
-
-// Hex bytes separated by spaces; BB*N is N bytes BB.
-std::vector<uint8_t> ParseHex(const std::string& s) {
-  std::vector<uint8_t> out;
-  std::istringstream words(s);
-  std::string w;
-  while (words >> w) {
-    const size_t star = w.find('*');
-    const auto byte = static_cast<uint8_t>(std::stoul(w.substr(0, star), nullptr, 16));
-    const size_t count = star == std::string::npos ? 1 : std::stoul(w.substr(star + 1));
-    out.insert(out.end(), count, byte);
   }
   return out;
 }
@@ -85,7 +72,7 @@ void Check(const Example& e) {
   const std::string args = lhs.substr(command.size());
 
   if (command == "lz77-compress") {
-    const std::vector<uint8_t> in = ParseHex(args), want = ParseHex(rhs);
+    const std::vector<uint8_t> in = FromHex(args), want = FromHex(rhs);
     std::vector<uint8_t> dst(in.size() + 6, 0);
     auto codec = std::make_unique<CCompressLZ77>();
     const int32_t size = codec->Compress(in.data(), static_cast<int32_t>(in.size()), dst.data());
@@ -98,14 +85,14 @@ void Check(const Example& e) {
     words >> len;
     std::string streamHex;
     std::getline(words, streamHex);
-    std::vector<uint8_t> stream = ParseHex(streamHex);
+    std::vector<uint8_t> stream = FromHex(streamHex);
     stream.resize(std::max(stream.size(), static_cast<size_t>(Lz77MaxStreamRead(len))), 0);
     std::vector<uint8_t> out(static_cast<size_t>(len), 0xA5);
     auto codec = std::make_unique<CCompressLZ77>();
     EXPECT_EQ(codec->Decompress(out.data(), len, stream.data()), 1);
-    EXPECT_EQ(out, ParseHex(rhs));
+    EXPECT_EQ(out, FromHex(rhs));
   } else if (command == "base64-encode") {
-    const std::vector<uint8_t> in = ParseHex(args);
+    const std::vector<uint8_t> in = FromHex(args);
     std::string text(2 * in.size() + 12, '\0');
     Base64EncodeState state{};
     int32_t n = Base64Encode(in.data(), static_cast<int32_t>(in.size()), text.data(), &state);
@@ -123,19 +110,19 @@ void Check(const Example& e) {
     int32_t n = Base64Decode(text.data(), static_cast<int32_t>(text.size()), out.data(), &state, &errors);
     n += Base64Decode(nullptr, 0, out.data() + n, &state, &errors);
     out.resize(static_cast<size_t>(n));
-    EXPECT_EQ(ToHex(out), ToHex(ParseHex(rhs.substr(0, errorsAt))));
+    EXPECT_EQ(ToHex(out), ToHex(FromHex(rhs.substr(0, errorsAt))));
     EXPECT_EQ(state.nErrorTotal, std::stoi(rhs.substr(errorsAt + 7)));
   } else if (command == "des-schedule") {
     const size_t roundAt = args.find(" round ");
     ASSERT_NE(roundAt, std::string::npos) << "no 'round R'";
-    const DesBlock key = Block(ParseHex(args.substr(0, roundAt)));
+    const DesBlock key = Block(FromHex(args.substr(0, roundAt)));
     const int round = std::stoi(args.substr(roundAt + 7));
     ASSERT_TRUE(round >= 1 && round <= 16);
     DesKeySchedule schedule;
     DesSetKey(&key, &schedule);
-    EXPECT_EQ(ToHex(schedule.rounds[round - 1].chGroups, 8), ToHex(ParseHex(rhs)));
+    EXPECT_EQ(ToHex(schedule.rounds[round - 1].chGroups, 8), ToHex(FromHex(rhs)));
   } else if (command == "des-encrypt") {
-    const std::vector<uint8_t> words = ParseHex(args);
+    const std::vector<uint8_t> words = FromHex(args);
     ASSERT_EQ(words.size(), 16u);
     const DesBlock key = Block({words.begin(), words.begin() + 8});
     const DesBlock plain = Block({words.begin() + 8, words.end()});
@@ -143,7 +130,7 @@ void Check(const Example& e) {
     DesBlock out;
     DesSetKey(&key, &schedule);
     DesEncryptBlock(&plain, &out, &schedule);
-    EXPECT_EQ(ToHex(out.chBytes, 8), ToHex(ParseHex(rhs)));
+    EXPECT_EQ(ToHex(out.chBytes, 8), ToHex(FromHex(rhs)));
   } else {
     ADD_FAILURE() << "unknown example command " << command;
   }

@@ -26,7 +26,7 @@ for shared in OFF ON; do
          { cat "$work/configure.log"; false; }' \
     "configures with GoogleTest, CLI11, OpenSSL, Python, benchmark, zlib and Threads absent"
   targets=$(cmake --build "$b" --target help 2>/dev/null | sed -n 's/^\([^:]*\): .*/\1/p')
-  extra=$(grep -E '(_tests?|_bench|kelp_tool|_host|fuzz_)' <<<"$targets" || true)
+  extra=$(grep -E '(_tests?|_bench|kelp_tool|kelp_models|_host|fuzz_)' <<<"$targets" || true)
   check '[ -z "$extra" ]' "no test, tool or benchmark targets${extra:+ (found: $(tr '\n' ' ' <<<"$extra"))}"
   check '[ "$(cd "$b" && ctest -N 2>/dev/null | sed -n "s/^Total Tests: //p")" = 0 ]' "no tests registered"
   check 'cmake --build "$b" >"$work/build.log" 2>&1 || { cat "$work/build.log"; false; }' "builds"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include <kelp/lz77.h>
+#include "tests/common/lz77_streams.h"
 #include "tests/common/test_data.h"
-#include "tests/lz77/documented_streams.h"
 #include "tests/lz77/sample_inputs.h"
 
 namespace {
@@ -68,11 +68,14 @@ TEST(Compress, DocumentedStreams) {
 
 TEST(Compress, LongestMatchesDoubleUpToTheWindow) {
   CCompressLZ77 codec;
-  const Compressed small = CompressInto(codec, kelp::test::Repeat("ab", 1024), 0);
-  EXPECT_EQ(small.result, 23);
-  EXPECT_EQ(ToHex(small.dst.data(), 6), "30 98 A6 9D 8F 70");
-  const Compressed full = CompressInto(codec, kelp::test::Repeat("ab", 32768), 0);
-  EXPECT_EQ(full.result, 48);
+  for (const kelp::test::RepeatedInput& c : kelp::test::RepeatedInputs()) {
+    const Compressed out = CompressInto(codec, kelp::test::Repeat(c.unit, static_cast<size_t>(c.times)), 0);
+    EXPECT_EQ(out.result, c.result) << c.unit << " x " << c.times;
+    if (c.start != nullptr) {
+      const std::vector<uint8_t> start = FromHex(c.start);
+      EXPECT_EQ(ToHex(out.dst.data(), start.size()), ToHex(start)) << c.unit << " x " << c.times;
+    }
+  }
 }
 
 TEST(Compress, RefusesInputAboveTheWindowWritingNothing) {

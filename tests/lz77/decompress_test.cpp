@@ -8,6 +8,7 @@
 
 #include "tests/common/test_data.h"
 #include "tests/common/guard_pages.h"
+#include "tests/common/lz77_streams.h"
 #include "tests/lz77/literal_reader.h"
 #include "tests/lz77/token_writer.h"
 
@@ -48,22 +49,7 @@ Outcome DecodeGuarded(Decoder& d, const std::vector<uint8_t>& stream, int32_t sr
 }
 
 TEST(Decompress, DocumentedStreams) {
-  struct Case {
-    const char* stream;
-    int32_t srclen;
-    std::string data;
-    int32_t endByte, endBit;
-  };
-  const Case cases[] = {
-      {"30 98 8C 78 72 00", 12, "abcabcabcabc", 5, 2},
-      {"30 98 8C 78 72 3F", 12, "abcabcabcabc", 5, 2},  // bits after the stream ignored
-      {"30 F8 80", 11, std::string(11, 'a'), 2, 1},
-      {"30 98 BA 00", 9, "ababababa", 3, 1},
-      {"30 98 66 9D 8D 00", 20, std::string(20, 'a'), 5, 4},
-      {"30 98 80", 1, "a", 1, 1},  // the second literal is never read
-      {"30 FF FF BF FF 00", 65536, std::string(65536, 'a'), 5, 1},
-  };
-  for (const Case& c : cases) {
+  for (const kelp::test::ReadableStream& c : kelp::test::ReadableStreams()) {
     Decoder d;
     std::vector<uint8_t> stream = FromHex(c.stream);
     // Only the bytes that hold the tokens' bits are readable.
@@ -98,30 +84,14 @@ TEST(Decompress, LengthLimits) {
 // Each limit of a match token, broken once: the call returns 0, the bytes
 // before the token are the data, and no byte from the token on changes.
 TEST(Decompress, CorruptMatchesEndTheCallWithZero) {
-  struct Case {
-    const char* what;
-    const char* stream;  // only the bytes the reader may touch
-    int32_t srclen;
-    int32_t produced;
-  };
-  const Case cases[] = {
-      // A flag 1 first: no byte before the match.
-      {"match with nothing before it", "80", 5, 0},
-      // "a", then L = 3 at W = 1 with srclen = 3.
-      {"match past srclen", "30 E0", 3, 1},
-      // "abc", then L = 2 at off = 3 (two position bits, 11).
-      {"source at the bytes produced", "30 98 8C 76", 6, 3},
-      // "a", then a prefix of sixteen one-bits: L > 65536.
-      {"length prefix of 16 ones", "30 FF FF C0", 65536, 1},
-      // "a", then L = 65535 with srclen = 65535: one byte too long.
-      {"longest length, one byte short", "30 FF FF BF FF 00", 65535, 1},
-  };
-  for (const Case& c : cases) {
+  for (const kelp::test::CorruptStream& c : kelp::test::CorruptStreams()) {
     Decoder d;
     Outcome o = DecodeGuarded(d, FromHex(c.stream), c.srclen);
     EXPECT_EQ(o.result, 0) << c.what;
-    EXPECT_EQ(d.WndSize(), c.produced) << c.what;
-    for (size_t k = static_cast<size_t>(c.produced); k < o.dst.size(); ++k) {
+    const auto produced = static_cast<int32_t>(c.before.size());
+    EXPECT_EQ(d.WndSize(), produced) << c.what;
+    EXPECT_EQ(std::string(o.dst.begin(), o.dst.begin() + produced), c.before) << c.what;
+    for (size_t k = c.before.size(); k < o.dst.size(); ++k) {
       ASSERT_EQ(o.dst[k], kFill) << c.what << ": byte " << k;
     }
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "lz77/lz77_assert.h"
 #include "tests/common/test_data.h"
 #include "tests/lz77/index_probe.h"
 #include "tests/lz77/literal_model.h"
@@ -207,9 +208,13 @@ TYPED_TEST(SearchRules, FullInputUsesEveryNode) {
   EXPECT_EQ(ChainOf(codec, Key('b', 'a')).back().first, 1);
 }
 
-// MatchLength's invariant check stays in release builds and names its
-// condition. A window emptied by ResetIndex leaves no room for two bytes.
+// MatchLength's invariant check names its condition where it is compiled
+// in (debug and sanitizer builds). A window emptied by ResetIndex leaves no
+// room for two bytes.
 TEST(MatchLengthDeathTest, AssertionNamesItsCondition) {
+#ifndef KELP_LZ77_CHECKS_ON
+  GTEST_SKIP() << "LZ77_ASSERT is not evaluated in release builds";
+#endif
   const auto in = kelp::test::Bytes("abcdef");
   EXPECT_DEATH(
       {

@@ -9,8 +9,12 @@
 
 #include <kelp/base64.h>
 #include "host.h"
+#include "tests/common/base64_pieces.h"
 
 namespace {
+
+using kelp::test::ForEachCall;
+using kelp::test::RandomSplit;
 
 using ForcePathFn = int32_t(__stdcall*)(int32_t);
 constexpr int kBase64PathCount = 3;
@@ -41,6 +45,9 @@ int32_t Decode(Host& host, const Base64Exports& fx, Base64DecodeState* state,
       {Word(in.data()), static_cast<uint32_t>(in.size()), Word(out), Word(errors)},
       [&] { *state = start; }));
 }
+
+// One piece of a stream as the call's input; the end-of-stream call has none.
+std::string Piece(const char* src, size_t n) { return src != nullptr ? std::string(src, n) : std::string(); }
 
 void CheckSingleCalls(Host& host, const Base64Exports& fx) {
   Base64EncodeState es{};
@@ -138,24 +145,17 @@ void CheckRoundTrips(Host& host, const Base64Exports& fx) {
     Base64EncodeState es{};
     std::string text;
     std::vector<char> buf(2 * input.size() + 6);
-    for (size_t at = 0; at < input.size();) {
-      size_t piece = std::min<size_t>(input.size() - at, 1 + next() % 70);
-      std::string part = input.substr(at, piece);
-      int32_t n = Encode(host, fx, &es, part, buf.data());
-      text.append(buf.data(), static_cast<size_t>(n));
-      at += piece;
-    }
-    text.append(buf.data(), static_cast<size_t>(Encode(host, fx, &es, "", buf.data())));
+    ForEachCall(input.data(), RandomSplit(next, input.size(), 70), [&](const char* src, size_t n) {
+      const int32_t written = Encode(host, fx, &es, Piece(src, n), buf.data());
+      text.append(buf.data(), static_cast<size_t>(written));
+    });
 
     Base64DecodeState ds{};
     std::vector<uint8_t> out(text.size() + 4);
     int32_t produced = 0, errors = 0;
-    for (size_t at = 0; at < text.size();) {
-      size_t piece = std::min<size_t>(text.size() - at, 1 + next() % 90);
-      produced += Decode(host, fx, &ds, text.substr(at, piece), out.data() + produced, &errors);
-      at += piece;
-    }
-    Decode(host, fx, &ds, "", out.data() + produced, &errors);
+    ForEachCall(text.data(), RandomSplit(next, text.size(), 90), [&](const char* src, size_t n) {
+      produced += Decode(host, fx, &ds, Piece(src, n), out.data() + produced, &errors);
+    });
     allOk = produced == static_cast<int32_t>(input.size()) &&
             std::memcmp(out.data(), input.data(), input.size()) == 0 && ds.nErrorTotal == 0;
   }
@@ -201,15 +201,11 @@ uint32_t NextRandom(uint32_t& seed) {
 // bytes, error count and record must be the same.
 void CheckAgainstPortable(Host& host, const Base64Exports& fx, ForcePathFn force, int path) {
   uint32_t seed = 777;
+  auto next = [&seed] { return NextRandom(seed); };
   bool decodeSame = true, encodeSame = true;
   for (int round = 0; round < 40 && decodeSame; ++round) {
     std::string text = MixedText(NextRandom, seed);
-    std::vector<size_t> pieces;
-    for (size_t at = 0; at < text.size();) {
-      size_t piece = std::min<size_t>(text.size() - at, 1 + NextRandom(seed) % 200);
-      pieces.push_back(piece);
-      at += piece;
-    }
+    const std::vector<size_t> pieces = RandomSplit(next, text.size(), 200);
     Base64DecodeState start{};
     start.nPhase = static_cast<int16_t>(NextRandom(seed) % 4);
     start.nPadCount = static_cast<int32_t>(NextRandom(seed) % 3);
@@ -218,18 +214,14 @@ void CheckAgainstPortable(Host& host, const Base64Exports& fx, ForcePathFn force
     for (int which = 0; which < 2; ++which) {
       force(which == 0 ? 0 : path);
       Base64DecodeState ds = start;
-      size_t at = 0;
-      pieces.push_back(0);  // the end-of-stream call
-      for (size_t piece : pieces) {
-        std::vector<uint8_t> out(piece + 4);
+      ForEachCall(text.data(), pieces, [&](const char* src, size_t n) {
+        std::vector<uint8_t> out(n + 4);
         CallTrace t;
-        int32_t n = Decode(host, fx, &ds, text.substr(at, piece), out.data(), &t.errors);
-        t.out.assign(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(n));
+        const int32_t written = Decode(host, fx, &ds, Piece(src, n), out.data(), &t.errors);
+        t.out.assign(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(written));
         t.record.assign(reinterpret_cast<const char*>(&ds), sizeof ds);
         traces[which].push_back(t);
-        at += piece;
-      }
-      pieces.pop_back();
+      });
     }
     decodeSame = traces[0] == traces[1];
   }
@@ -241,27 +233,19 @@ void CheckAgainstPortable(Host& host, const Base64Exports& fx, ForcePathFn force
     start.nLineLen = static_cast<int16_t>(4 * (NextRandom(seed) % 18));
     start.chPending[0] = static_cast<uint8_t>(NextRandom(seed));
     start.chPending[1] = static_cast<uint8_t>(NextRandom(seed));
-    std::vector<size_t> pieces;
-    for (size_t at = 0; at < input.size();) {
-      size_t piece = std::min<size_t>(input.size() - at, 1 + NextRandom(seed) % 300);
-      pieces.push_back(piece);
-      at += piece;
-    }
-    pieces.push_back(0);
+    const std::vector<size_t> pieces = RandomSplit(next, input.size(), 300);
     std::vector<CallTrace> traces[2];
     for (int which = 0; which < 2; ++which) {
       force(which == 0 ? 0 : path);
       Base64EncodeState es = start;
-      size_t at = 0;
-      for (size_t piece : pieces) {
-        std::vector<char> out(2 * piece + 6);
+      ForEachCall(input.data(), pieces, [&](const char* src, size_t n) {
+        std::vector<char> out(2 * n + 6);
         CallTrace t;
-        int32_t n = Encode(host, fx, &es, input.substr(at, piece), out.data());
-        t.out.assign(out.data(), static_cast<size_t>(n));
+        const int32_t written = Encode(host, fx, &es, Piece(src, n), out.data());
+        t.out.assign(out.data(), static_cast<size_t>(written));
         t.record.assign(reinterpret_cast<const char*>(&es), sizeof es);
         traces[which].push_back(t);
-        at += piece;
-      }
+      });
     }
     encodeSame = traces[0] == traces[1];
   }

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "host.h"
-#include "tests/lz77/documented_streams.h"
+#include "tests/common/hex.h"
+#include "tests/common/lz77_streams.h"
 
 namespace {
 
@@ -18,14 +19,7 @@ constexpr int kDecompressStackBytes = 12;
 constexpr uint8_t kFill = 0xC5;
 constexpr size_t kTail = 16;
 
-std::vector<uint8_t> Hex(const char* hex) {
-  std::vector<uint8_t> out;
-  for (const char* p = hex; p[0] && p[1]; p += p[2] ? 3 : 2) {
-    out.push_back(static_cast<uint8_t>(std::stoi(std::string(p, 2), nullptr, 16)));
-    if (!p[2]) break;
-  }
-  return out;
-}
+using kelp::test::FromHex;
 
 struct Decoded {
   int32_t result;
@@ -50,26 +44,24 @@ Decoded Decompress(Host& host, const void* fn, const std::string& what,
 }
 
 void CheckStreams(Host& host, const void* fn) {
-  struct Case {
-    const char* stream;
-    int32_t len;
-    std::string data;
-  };
-  const Case cases[] = {
-      {"30 98 8C 78 72 00", 12, "abcabcabcabc"},
-      {"30 98 8C 78 72 2A", 12, "abcabcabcabc"},
-      {"30 F8 80", 11, std::string(11, 'a')},
-      {"30 98 BA 00", 9, "ababababa"},
-      {"30 98 80", 1, "a"},
-      {"30 FF FF BF FF 00", 65536, std::string(65536, 'a')},
-  };
-  for (const Case& c : cases) {
+  for (const kelp::test::ReadableStream& c : kelp::test::ReadableStreams()) {
     const std::string what = std::string("ZRK_Decompress(") + c.stream + ", " +
-                             std::to_string(c.len) + ")";
-    Decoded d = Decompress(host, fn, what, Hex(c.stream), c.len);
+                             std::to_string(c.srclen) + ")";
+    Decoded d = Decompress(host, fn, what, FromHex(c.stream), c.srclen);
     host.Check(d.result == 1, what, "returns 1");
     host.Check(std::string(d.dst.begin(), d.dst.end()) == c.data, what, "writes the data");
     host.Check(d.tailKept, what, "writes nothing after len bytes");
+  }
+  for (const kelp::test::CorruptStream& c : kelp::test::CorruptStreams()) {
+    const std::string what = std::string("ZRK_Decompress(") + c.what + ")";
+    Decoded d = Decompress(host, fn, what, FromHex(c.stream), c.srclen);
+    host.Check(d.result == 0, what, "returns 0");
+    bool rest = d.tailKept;
+    for (size_t k = c.before.size(); k < d.dst.size(); ++k) rest &= d.dst[k] == kFill;
+    host.Check(std::string(d.dst.begin(), d.dst.begin() + static_cast<ptrdiff_t>(c.before.size())) ==
+                       c.before &&
+                   rest,
+               what, "keeps the bytes before the bad match and writes nothing else");
   }
 
   for (int32_t len : {0, -5}) {
@@ -86,14 +78,6 @@ void CheckStreams(Host& host, const void* fn) {
                                  {Word(guard.data()), 65537u, 0u});
     host.Check(r == 0 && guard == std::vector<uint8_t>(kTail, kFill), "ZRK_Decompress(len 65537)",
                "returns 0 and touches nothing");
-  }
-  {
-    // "abc" then a match whose source (3) is at the bytes produced.
-    Decoded d = Decompress(host, fn, "ZRK_Decompress(corrupt)", Hex("30 98 8C 76"), 6);
-    host.Check(d.result == 0, "ZRK_Decompress(corrupt)", "returns 0");
-    host.Check(std::memcmp(d.dst.data(), "abc", 3) == 0 && d.dst[3] == kFill && d.dst[5] == kFill &&
-                   d.tailKept,
-               "ZRK_Decompress(corrupt)", "keeps the bytes before the bad match and nothing else");
   }
 }
 
@@ -132,7 +116,7 @@ void CheckCompress(Host& host, const void* compress, const void* decompress) {
       const size_t written = static_cast<size_t>(c.bits + 7) / 8;
       bool same = true;
       if (c.stream != nullptr) {
-        std::vector<uint8_t> want = Hex(c.stream);
+        std::vector<uint8_t> want = FromHex(c.stream);
         if (fill != 0 && c.bits % 8 != 0) want.back() |= static_cast<uint8_t>(0xFF >> (c.bits % 8));
         same = want.size() == written && std::equal(want.begin(), want.end(), out.dst.begin());
       }
@@ -155,16 +139,16 @@ void CheckCompress(Host& host, const void* compress, const void* decompress) {
     host.Check(neg.result == 0 && untouched, "ZRK_Compress(len -1)", "returns 0 and writes nothing");
   }
 
-  std::vector<uint8_t> ab;
-  for (int k = 0; k < 32768; ++k) ab.insert(ab.end(), {'a', 'b'});
-  Compressed small = Compress(host, compress, "ZRK_Compress(\"ab\" x 1024)",
-                              std::vector<uint8_t>(ab.begin(), ab.begin() + 2048), 2048, 0);
-  host.Check(small.result == 23 && small.dst[0] == 0x30 && small.dst[1] == 0x98 &&
-                 small.dst[2] == 0xA6 && small.dst[3] == 0x9D && small.dst[4] == 0x8F &&
-                 small.dst[5] == 0x70,
-             "ZRK_Compress(\"ab\" x 1024)", "returns 23, the stream beginning 30 98 A6 9D 8F 70");
-  Compressed full = Compress(host, compress, "ZRK_Compress(\"ab\" x 32768)", ab, 65536, 0);
-  host.Check(full.result == 48 && full.tailKept, "ZRK_Compress(\"ab\" x 32768)", "returns 48");
+  for (const kelp::test::RepeatedInput& c : kelp::test::RepeatedInputs()) {
+    std::vector<uint8_t> in;
+    for (int32_t k = 0; k < c.times; ++k) in.insert(in.end(), c.unit.begin(), c.unit.end());
+    const std::string what = "ZRK_Compress(\"" + c.unit + "\" x " + std::to_string(c.times) + ")";
+    Compressed out = Compress(host, compress, what, in, static_cast<int32_t>(in.size()), 0);
+    const std::vector<uint8_t> start = c.start != nullptr ? FromHex(c.start) : std::vector<uint8_t>();
+    host.Check(out.result == c.result && out.tailKept &&
+                   std::equal(start.begin(), start.end(), out.dst.begin()),
+               what, "returns the documented result, the stream beginning as documented");
+  }
 
   // A text of 65536 bytes through both exports.
   std::vector<uint8_t> text;
@@ -212,7 +196,7 @@ void CheckReloads(Host& host) {
   const std::string copyName = copy.substr(copy.find_last_of("\\/") + 1);
   if (!host.Check(CopyFileA(path, copy.c_str(), FALSE) != 0, "kelp32.dll", "can be copied")) return;
 
-  const std::vector<uint8_t> stream = Hex("30 98 8C 78 72 00");
+  const std::vector<uint8_t> stream = FromHex("30 98 8C 78 72 00");
   bool allLoaded = true, allWorked = true, allUnloaded = true;
   uint64_t before = 0;
   constexpr int kRounds = 1004;

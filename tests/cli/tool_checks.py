@@ -1,55 +1,14 @@
-#!/usr/bin/env python3
-"""The kelp tool as its users meet it: usage errors, outputs that are devices,
-FIFOs or long names, signals that stop a command, --length against the
-stream, DES keys and blocks from files and standard input, raw DES against
-OpenSSL, and the man page and completion against the help.
-
-Usage: tool_test.py PATH_TO_KELP VERSION SOURCE_DIR
-"""
+"""The tool as a whole: usage errors, help and version, short forms, outputs
+that are devices, FIFOs or long names, signals that stop a command, and the
+man page and completion against the help."""
 import os
-import shutil
 import signal
 import stat
 import subprocess
-import sys
-import tempfile
 import time
 
-KELP, VERSION, SOURCE = sys.argv[1], sys.argv[2], sys.argv[3]
-failures = []
-ABC_LZ = bytes.fromhex("30988c787200")  # "abcabcabcabc", 12 bytes
-WORKED_KEY = "133457799BBCDFF1"
-
-
-def kelp(*args, data=b"", env=None, **kw):
-    environment = dict(os.environ)
-    environment.pop("KELP_DES_KEY", None)
-    environment.pop("KELP_NAMED_TEMP", None)
-    environment.update(env or {})
-    return subprocess.run([KELP, *args], input=data, capture_output=True, check=False,
-                          env=environment, timeout=30, **kw)
-
-
-def discard(path):
-    if os.path.lexists(path):
-        os.remove(path)
-
-
-def content(path):
-    """The bytes of a file, or None when there is none."""
-    try:
-        with open(path, "rb") as f:
-            return f.read()
-    except OSError:
-        return None
-
-
-def check(ok, what, detail=b""):
-    if ok:
-        print("ok:", what)
-    else:
-        failures.append(what)
-        print("FAILED:", what, detail.decode(errors="replace") if isinstance(detail, bytes) else detail)
+import harness
+from harness import WORKED_KEY, check, content, discard, kelp
 
 
 def usage_errors(tmp):
@@ -112,12 +71,12 @@ def usage_errors(tmp):
 
 def help_and_version(_tmp):
     r = kelp("--version")
-    check(r.returncode == 0 and r.stdout == f"kelp {VERSION}\n".encode(), "--version prints the version",
-          r.stdout)
+    check(r.returncode == 0 and r.stdout == f"kelp {harness.VERSION}\n".encode(),
+          "--version prints the version", r.stdout)
     if stat.S_ISCHR(os.stat("/dev/full").st_mode):
         for args in (["--help"], ["--version"], ["lz", "decompress", "--help"]):
             with open("/dev/full", "wb") as full:
-                r = subprocess.run([KELP, *args], stdout=full, stderr=subprocess.PIPE, check=False)
+                r = subprocess.run([harness.KELP, *args], stdout=full, stderr=subprocess.PIPE, check=False)
             check(r.returncode == 2 and b"cannot write standard output" in r.stderr,
                   f"kelp {' '.join(args)} > /dev/full fails", r.stderr)
     r = kelp("lz", "decompress", "--help")
@@ -215,7 +174,7 @@ def outputs(tmp):
         # A writer that never writes: a tool that reads first would wait.
         writer = subprocess.Popen(["sleep", "20"], stdout=subprocess.PIPE)
         try:
-            r = subprocess.run([KELP, *args, "-o", existing], stdin=writer.stdout,
+            r = subprocess.run([harness.KELP, *args, "-o", existing], stdin=writer.stdout,
                                capture_output=True, timeout=10, check=False)
             check(r.returncode == 2, f"{' '.join(args)} refuses the output before reading input",
                   r.stderr)
@@ -238,7 +197,7 @@ def signals(tmp):
         env.pop("KELP_NAMED_TEMP", None)
         if named:
             env["KELP_NAMED_TEMP"] = "1"
-        proc = subprocess.Popen([KELP, "base64", "encode", "-o", os.path.join(folder, "out.b64")],
+        proc = subprocess.Popen([harness.KELP, "base64", "encode", "-o", os.path.join(folder, "out.b64")],
                                 stdin=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
         proc.stdin.write(os.urandom(1 << 20))  # more than the tool buffers: it has written some
         proc.stdin.flush()
@@ -260,132 +219,11 @@ def signals(tmp):
         proc.stderr.close()
 
 
-def lengths(tmp):
-    abc = os.path.join(tmp, "abc.lz")
-    with open(abc, "wb") as f:
-        f.write(ABC_LZ)
-    one = os.path.join(tmp, "one.lz")
-    with open(one, "wb") as f:
-        f.write(b"\x30")
-    junk = os.path.join(tmp, "junk.lz")
-    with open(junk, "wb") as f:
-        f.write(ABC_LZ + bytes(range(1, 251)) * 4)
-    padded = os.path.join(tmp, "padded.lz")
-    with open(padded, "wb") as f:
-        f.write(ABC_LZ + bytes(10))
-    out = os.path.join(tmp, "len.out")
-    cases = [  # stream, --length, extra flags, status, text in the message
-        (abc, "12", [], 0, ""),
-        (abc, "0012", [], 0, ""),  # decimal, not octal
-        (abc, "100", [], 3, "and --length 100 disagree: the stream ends after 6 bytes, before 100 bytes"
-         " are described; the length is likely too long, or the stream is cut short"),
-        (abc, "13", [], 3, "the stream ends after 6 bytes"),
-        (one, "65536", [], 3, "and --length 65536 disagree: the stream ends after 1 byte, before"),
-        (abc, "11", [], 3, "a match token that starts at byte 6 of the data runs past the length;"
-         " the length is likely too short"),
-        (abc, "6", [], 3, "the stream holds 1 byte after the tokens of 6 bytes; the length is likely"
-         " too short, or the stream is padded with zeros (--allow-trailing accepts that)"),
-        (abc, "0", [], 3, "the stream holds 6 bytes after the tokens of 0 bytes"),
-        (junk, "12", [], 3, "the stream holds 1000 bytes after the tokens of 12 bytes; the length is"
-         " likely too short (--allow-trailing"),
-        (junk, "12", ["--allow-trailing"], 0, ""),
-        (padded, "12", ["--allow-trailing"], 0, ""),
-        (padded, "12", [], 3, "padded with zeros"),
-        (one, "65536", ["--allow-trailing"], 3, "the stream ends after 1 byte"),
-    ]
-    for stream, length, flags, status, text in cases:
-        r = kelp("lz", "decompress", "--length", length, *flags, stream, "-o", out)
-        ok = r.returncode == status and text.encode() in r.stderr
-        if status == 0:
-            ok = ok and content(out) == b"abcabcabcabc"[:int(length)]
-            discard(out)
-        else:
-            ok = ok and not os.path.exists(out) and r.stderr.count(b"\n") == 1
-        check(ok, f"--length {length} {' '.join(flags)} on {os.path.basename(stream)} -> {status}",
-              r.stderr)
-    check(sorted(os.listdir(tmp)) == sorted(["abc.lz", "one.lz", "junk.lz", "padded.lz"]),
-          "no output and no temporary file left", str(os.listdir(tmp)))
-    # A stream longer than any 65536 bytes need: the number is explained.
-    r = kelp("lz", "decompress", "--length", "10", data=bytes(73734))
-    check(r.returncode == 5 and b"longer than 73733 bytes, the longest stream that 65536 bytes of data"
-          in r.stderr, "a stream past 73733 bytes is refused with the number explained", r.stderr)
-    r = kelp("lz", "decompress", "--length", "12", "--allow-trailing", data=ABC_LZ + bytes(100_000))
-    check(r.returncode == 0 and r.stdout == b"abcabcabcabc", "--allow-trailing takes any padding")
-
-
-def des(tmp):
-    key_file = os.path.join(tmp, "key")
-    with open(key_file, "w") as f:
-        f.write(WORKED_KEY.lower() + "\n")
-    blocks = os.path.join(tmp, "blocks.txt")
-    with open(blocks, "wb") as f:
-        f.write(b"0123456789ABCDEF\r\n\n  8000000000000000  \n")
-    want = b"85E813540F0AB405\n" + \
-        kelp("des", "encrypt", "--key", WORKED_KEY, "8000000000000000").stdout
-    runs = [
-        ("key file, blocks from -i", ["--key-file", key_file, "-i", blocks], b"", {}),
-        ("key file, blocks from standard input", ["--key-file", key_file], content(blocks), {}),
-        ("key from standard input", ["--key-file", "-", "-i", blocks], WORKED_KEY.encode() + b"\n", {}),
-        ("key from KELP_DES_KEY", ["-i", blocks], b"", {"KELP_DES_KEY": WORKED_KEY}),
-        ("--key-file before KELP_DES_KEY", ["--key-file", key_file, "-i", blocks], b"",
-         {"KELP_DES_KEY": "0000000000000000"}),
-    ]
-    for what, args, stdin, env in runs:
-        r = kelp("des", "encrypt", *args, data=stdin, env=env)
-        check(r.returncode == 0 and r.stdout == want, f"des encrypt: {what}", r.stderr + r.stdout)
-    r = kelp("des", "schedule", "--key-file", key_file)
-    check(r.stdout[:17] == b"18343F20033D3813\n", "des schedule takes --key-file")
-
-    with open(blocks, "ab") as f:
-        f.write(b"0123456789ABCDEG\n")
-    r = kelp("des", "encrypt", "--key-file", key_file, "-i", blocks)
-    check(r.returncode == 2 and r.stdout == b"" and f"{blocks} line 4: block '0123456789ABCDEG' is not"
-          " hex (character 16)".encode() in r.stderr, "a bad line is named and nothing printed", r.stderr)
-    r = kelp("des", "encrypt", "--key-file", "-", data=WORKED_KEY.encode())
-    check(r.returncode == 2 and b"standard input cannot hold both" in r.stderr,
-          "key and blocks cannot both come from standard input", r.stderr)
-    with open(key_file, "w") as f:
-        f.write("133457799BBCDFF")
-    r = kelp("des", "encrypt", "--key-file", key_file, "0123456789ABCDEF")
-    check(r.returncode == 2 and f"the key in {key_file} must be 16 hex digits (8 bytes), not 15".encode()
-          in r.stderr and b"133457" not in r.stderr, "a short key file is refused without showing it",
-          r.stderr)
-
-    # Raw blocks against OpenSSL on the same file.
-    data = os.path.join(tmp, "data.bin")
-    with open(data, "wb") as f:
-        f.write(os.urandom(8 * 9000))
-    if shutil.which("openssl") is None:
-        check(False, "openssl is needed for the raw DES check")
-        return
-    for mode, flag in (("encrypt", []), ("decrypt", ["-d"])):
-        ours = kelp("des", mode, "--raw", "--key", WORKED_KEY, data)
-        theirs = subprocess.run(["openssl", "enc", "-des-ecb", "-nopad", *flag, "-K", WORKED_KEY,
-                                 "-provider", "legacy", "-provider", "default", "-in", data],
-                                capture_output=True, check=False)
-        check(theirs.returncode == 0, "openssl enc -des-ecb runs", theirs.stderr)
-        check(ours.returncode == 0 and ours.stdout == theirs.stdout and len(ours.stdout) == 72000,
-              f"des {mode} --raw matches openssl enc -des-ecb -nopad", ours.stderr)
-    enc = os.path.join(tmp, "data.enc")
-    r = kelp("des", "encrypt", "--raw", "--key", WORKED_KEY, "-i", data, "-o", enc)
-    r = kelp("des", "decrypt", "--raw", "--key", WORKED_KEY, "-", data=content(enc) or b"")
-    check(r.returncode == 0 and r.stdout == content(data), "raw round trip through a pipe")
-    with open(data, "ab") as f:
-        f.write(b"x")
-    out = os.path.join(tmp, "odd.out")
-    r = kelp("des", "encrypt", "--raw", "--key", WORKED_KEY, data, "-o", out)
-    check(r.returncode == 2 and b"holds 72001 bytes, not a whole number of 8-byte blocks" in r.stderr
-          and not os.path.exists(out), "--raw refuses a file that is not whole blocks", r.stderr)
-    r = kelp("des", "encrypt", "--raw", "--key", WORKED_KEY, "-o", out, data=b"12345678abc")
-    check(r.returncode == 2 and b"holds 11 bytes" in r.stderr and not os.path.exists(out),
-          "--raw refuses a pipe that is not whole blocks, leaving no file", r.stderr)
-
-
-def documentation():
+def documentation(_tmp):
     """Every option of every command's help is in the man page and the completion."""
-    with open(os.path.join(SOURCE, "cli", "kelp.1"), encoding="utf-8") as f:
+    with open(os.path.join(harness.SOURCE, "cli", "kelp.1"), encoding="utf-8") as f:
         page = f.read().replace("\\-", "-")
-    with open(os.path.join(SOURCE, "cli", "kelp.bash-completion"), encoding="utf-8") as f:
+    with open(os.path.join(harness.SOURCE, "cli", "kelp.bash-completion"), encoding="utf-8") as f:
         completion = f.read()
     commands = [["base64", "encode"], ["base64", "decode"], ["lz", "compress"], ["lz", "decompress"],
                 ["des", "encrypt"], ["des", "decrypt"], ["des", "schedule"], []]
@@ -400,16 +238,3 @@ def documentation():
         for option in sorted(options):
             check(option in page, f"man page has {option} of kelp {' '.join(command)}")
             check(option in completion, f"completion has {option} of kelp {' '.join(command)}")
-
-
-def main():
-    for test in (usage_errors, help_and_version, short_forms, outputs, signals, lengths, des):
-        with tempfile.TemporaryDirectory() as tmp:
-            test(tmp)
-    documentation()
-    print(f"{len(failures)} failures")
-    return 1 if failures else 0
-
-
-if __name__ == "__main__":
-    sys.exit(main())
