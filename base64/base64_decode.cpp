@@ -1,178 +1,237 @@
-// Base64Decode: a per-character state machine over Base64CharClass, with a
-// fast path for the common case.
+// Base64Decode: the per-character state machine of decode_step.h, with
+// faster loops wherever they give the same result.
 //
-// At the start of a group (nPhase 0) with no "=" pending, four data
-// characters in a row decode to three bytes exactly as four steps of the
-// state machine would: one lookup per character in tables that hold the
-// 6-bit value already shifted into place, and a flag bit for every byte that
-// is not a data character. Whitespace between groups is skipped there too.
-// Everything else ("=", invalid bytes, a group split by whitespace or by the
-// end of the call) takes the per-character path, which carries on until the
-// fast path applies again.
-#include <array>
-
+// At the start of a group (nPhase 0) with no "=" pending, whole groups of
+// four data characters decode to three bytes exactly as four steps of the
+// state machine would, and whitespace between groups changes nothing. So
+// there the call takes whole groups in bulk, skipping whitespace between
+// them: on a vector path its loops (whole lines of our text, then runs of
+// blocks), on the portable path whole lines and then runs of four groups
+// a step by the pair table; single groups after either. Everything else
+// ("=", invalid bytes, a group split by whitespace or by the end of the
+// call) goes one character at a time until the state machine is back at
+// the start of a group with nothing pending.
 #include <kelp/base64.h>
 #include "common/memory_access.h"
+#include "base64_alphabet.h"
 #include "base64_char_class.h"
-#include "base64_group_tables.h"
 #include "base64_kernels.h"
+#include "base64_pair_values.h"
+#include "decode_step.h"
 
 namespace kelp::base64 {
 namespace {
 
-// The bytes of two groups, the low byte first.
-inline void Put6(uint8_t* out, uint32_t x, uint32_t y) { StoreLeBytes<6>(out, x | (uint64_t{y} << 24)); }
+// A run of whole groups: where it stands, and the last group it took
+// (null: none yet), whose third character sets chBits.
+struct GroupRun {
+  const uint8_t* p;
+  uint8_t* out;
+  const uint8_t* lastGroup;
+};
 
-// What the third character's step leaves in chBits: its low two bits, high.
-inline uint32_t BitsAfter(uint32_t group) { return (group >> 16) & 0xC0; }
+// What the last group's third character leaves in chBits: its low two
+// bits, high (the fourth character's step leaves chBits alone).
+inline uint32_t BitsAfterGroup(const uint8_t* group) {
+  return (static_cast<uint32_t>(Base64CharClass[group[2]]) & 0x03) << 6;
+}
 
-// The same from the group's third character itself.
-inline uint32_t ThirdCharBits(uint8_t c) { return (static_cast<uint32_t>(Base64CharClass[c]) & 0x03) << 6; }
+// A group's three bytes (its 24-bit value, first byte highest).
+inline void PutGroup(uint8_t* out, uint32_t group) {
+  out[0] = static_cast<uint8_t>(group >> 16);
+  out[1] = static_cast<uint8_t>(group >> 8);
+  out[2] = static_cast<uint8_t>(group);
+}
 
-// Errors of an end-of-stream call, by the phase the stream stopped in
-// (pad is at most INT32_MAX, so none of these wraps).
-uint32_t EndOfStreamErrors(int32_t phase, uint32_t pad) {
-  switch (phase) {
-    case 0: return pad;
-    case 1: return pad + 1;
-    case 2: return pad >= 2 ? pad - 2 : 2 - pad;
-    case 3: return pad >= 1 ? pad - 1 : 1 - pad;
-    default: return 0;  // a record that was not zeroed
+// Four groups' twelve bytes in three 4-byte stores, each word's highest byte
+// first.
+inline void PutFourGroups(uint8_t* out, uint32_t g0, uint32_t g1, uint32_t g2, uint32_t g3) {
+  StoreBe32(out, g0 << 8 | g1 >> 16);
+  StoreBe32(out + 4, g1 << 16 | g2 >> 8);
+  StoreBe32(out + 8, g2 << 24 | g3);
+}
+
+// Whether a line of our text ends at p: CR LF.
+inline bool IsLineBreak(const uint8_t* p) { return p[0] == '\r' && p[1] == '\n'; }
+
+// The vector loops of the active path, or null.
+struct VectorLoops {
+  DecodeLinesFn lines;
+  DecodeBlocksFn blocks;
+};
+
+// Whole lines of our text, then a run of clean blocks. The lines loop is
+// called only where a line ends in CR LF, which a call that begins
+// elsewhere in a line spares.
+inline GroupRun DecodeVectorRuns(GroupRun r, const uint8_t* end, VectorLoops loops) {
+  if (loops.lines != nullptr && end - r.p >= static_cast<ptrdiff_t>(kLineChars) && IsLineBreak(r.p + kLineWidth)) {
+    size_t n = loops.lines(r.p, static_cast<size_t>(end - r.p), r.out);
+    if (n != 0) {
+      size_t partial = n % kLineChars;  // groups of a line that is not whole
+      r.p += n;
+      r.out += kLineBytes * (n / kLineChars) + partial / 4 * 3;
+      r.lastGroup = partial != 0 ? r.p - 4 : r.p - 6;  // a line ends with its last group and CR LF
+    }
+  }
+  if (loops.blocks != nullptr && end - r.p >= 16) {
+    size_t n = loops.blocks(r.p, static_cast<size_t>(end - r.p), r.out);
+    if (n != 0) {
+      r.p += n;
+      r.out += n / 4 * 3;
+      r.lastGroup = r.p - 4;
+    }
+  }
+  return r;
+}
+
+// Four groups (16 characters) a step; at a step that holds a character
+// other than data, the clean groups before it, and no more.
+inline GroupRun DecodeGroupsByFour(GroupRun r, const uint8_t* end) {
+  const uint8_t* p = r.p;
+  uint8_t* out = r.out;
+  while (end - p >= 16) {
+    int32_t g0 = GroupOfPairs(PairValue(p), PairValue(p + 2));
+    int32_t g1 = GroupOfPairs(PairValue(p + 4), PairValue(p + 6));
+    int32_t g2 = GroupOfPairs(PairValue(p + 8), PairValue(p + 10));
+    int32_t g3 = GroupOfPairs(PairValue(p + 12), PairValue(p + 14));
+    if ((g0 | g1 | g2 | g3) < 0) {
+      // The clean groups ahead of the first that is not.
+      if (g0 >= 0) {
+        PutGroup(out, static_cast<uint32_t>(g0));
+        p += 4;
+        out += 3;
+        if (g1 >= 0) {
+          PutGroup(out, static_cast<uint32_t>(g1));
+          p += 4;
+          out += 3;
+          if (g2 >= 0) {
+            PutGroup(out, static_cast<uint32_t>(g2));
+            p += 4;
+            out += 3;
+          }
+        }
+      }
+      break;
+    }
+    PutFourGroups(out, static_cast<uint32_t>(g0), static_cast<uint32_t>(g1), static_cast<uint32_t>(g2),
+                  static_cast<uint32_t>(g3));
+    p += 16;
+    out += 12;
+  }
+  if (p != r.p) r.lastGroup = p - 4;
+  r.p = p;
+  r.out = out;
+  return r;
+}
+
+// Single groups while they are whole and clean.
+inline GroupRun DecodeSingleGroups(GroupRun r, const uint8_t* end) {
+  while (end - r.p >= 4) {
+    int32_t g = GroupOfPairs(PairValue(r.p), PairValue(r.p + 2));
+    if (g < 0) break;
+    PutGroup(r.out, static_cast<uint32_t>(g));
+    r.lastGroup = r.p;
+    r.p += 4;
+    r.out += 3;
+  }
+  return r;
+}
+
+// Whole lines of our text, 68 data characters and CR LF each, by groups
+// as above; ends where a line holds a character other than data, its
+// clean groups taken.
+inline GroupRun DecodeLines(GroupRun r, const uint8_t* end) {
+  constexpr ptrdiff_t kWidth = kLineWidth;
+  while (end - r.p >= kWidth + 2 && IsLineBreak(r.p + kWidth)) {
+    const uint8_t* lineEnd = r.p + kWidth;
+    r = DecodeSingleGroups(DecodeGroupsByFour(r, lineEnd), lineEnd);
+    if (r.p != lineEnd) break;
+    r.p += 2;
+  }
+  return r;
+}
+
+inline const uint8_t* SkipWhitespace(const uint8_t* p, const uint8_t* end) {
+  while (p != end && Base64CharClass[*p] == CharClassWhitespace) ++p;
+  return p;
+}
+
+// Whole groups from the start of a group with nothing pending, and the
+// whitespace between them; stops at the first character that needs the
+// state machine (or at the end).
+GroupRun DecodeWholeGroups(const uint8_t* p, const uint8_t* end, uint8_t* out, VectorLoops loops) {
+  GroupRun r{p, out, nullptr};
+  for (;;) {
+    if (loops.blocks != nullptr) {
+      // What the vector loops leave is shorter than a block, or not clean.
+      r = DecodeVectorRuns(r, end, loops);
+    } else {
+      r = DecodeGroupsByFour(DecodeLines(r, end), end);
+    }
+    r = DecodeSingleGroups(r, end);
+    const uint8_t* from = r.p;
+    r.p = SkipWhitespace(r.p, end);
+    if (r.p == from) return r;
   }
 }
 
-// A count as the record and the result hold it: INT32_MAX once it gets there.
-inline int32_t Saturated(uint64_t count) {
-  return count < INT32_MAX ? static_cast<int32_t>(count) : INT32_MAX;
+// The text of a call with len > 0: whole groups in bulk wherever the state
+// machine stands at a clean group start, the state machine elsewhere.
+uint8_t* DecodeText(DecodeRegisters& r, const uint8_t* p, const uint8_t* end, uint8_t* out) {
+  // Copies: stores through `out` may alias anything a reference points to.
+  const Base64Kernels& kernels = ActiveBase64Kernels();
+  const VectorLoops loops{kernels.decodeLines, kernels.decodeBlocks};
+  for (;;) {
+    if (AtCleanGroupStart(r)) {
+      GroupRun run = DecodeWholeGroups(p, end, out, loops);
+      p = run.p;
+      out = run.out;
+      if (run.lastGroup != nullptr) r.bits = BitsAfterGroup(run.lastGroup);
+      if (p == end) return out;
+    }
+    do {
+      out = DecodeCharacter(r, *p++, out);
+    } while (p != end && !AtCleanGroupStart(r));
+    if (p == end) return out;
+  }
 }
 
-}  // namespace
-}  // namespace kelp::base64
+// The per-character path for the whole text.
+uint8_t* DecodeTextByCharacter(DecodeRegisters& r, const uint8_t* p, const uint8_t* end, uint8_t* out) {
+  for (; p != end; ++p) out = DecodeCharacter(r, *p, out);
+  return out;
+}
 
-int32_t Base64Decode(const char* src, int32_t len, uint8_t* dst, Base64DecodeState* state,
-                     int32_t* errors) {
-  using namespace kelp::base64;
+// A call around either way of decoding its text: the record in, the
+// end-of-stream errors or the text, the record out.
+template <uint8_t* (*decodeText)(DecodeRegisters&, const uint8_t*, const uint8_t*, uint8_t*)>
+inline int32_t DecodeCall(const char* src, int32_t len, uint8_t* dst, Base64DecodeState* state,
+                          int32_t* errors) {
   if (len < 0) {  // refused: nothing is read or written
     *errors = 0;
     return 0;
   }
-  // pad starts at most INT32_MAX (a record that was not zeroed may hold a
-  // negative count, taken as none) and each character adds at most 1 to
-  // pad + err, so neither wraps within a call; both saturate when stored.
-  int32_t phase = state->nPhase;
-  uint32_t pad = state->nPadCount > 0 ? static_cast<uint32_t>(state->nPadCount) : 0;
-  uint32_t bits = state->chBits;
-  uint32_t err = 0;
+  DecodeRegisters r = LoadRegisters(*state);
   uint8_t* out = dst;
-
   if (len == 0) {
-    err = EndOfStreamErrors(phase, pad);
+    r.errors = EndOfStreamErrors(r.phase, r.pad);
   } else {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(src);
-    const uint8_t* const end = p + len;
-    // A copy: stores through `out` may alias anything a reference points to.
-    const Base64Kernels kernels = ActiveBase64Kernels();
-    for (;;) {
-      if (phase == 0 && pad == 0) {
-        // The vector loops: whole lines of our text, then clean runs. Each
-        // leaves chBits as its last group's third character does.
-        auto vectorRuns = [&] {
-          if (kernels.decodeLines != nullptr && end - p >= static_cast<ptrdiff_t>(kLineChars)) {
-            size_t lines = kernels.decodeLines(p, static_cast<size_t>(end - p), out);
-            if (lines != 0) {
-              p += kLineChars * lines;
-              out += kLineBytes * lines;
-              bits = ThirdCharBits(p[-4]);
-            }
-          }
-          if (kernels.decodeBlocks != nullptr && end - p >= 16) {
-            size_t n = kernels.decodeBlocks(p, static_cast<size_t>(end - p), out);
-            if (n != 0) {
-              p += n;
-              out += n / 4 * 3;
-              bits = ThirdCharBits(p[-2]);
-            }
-          }
-        };
-        vectorRuns();
-        // Two groups a step while eight characters are left. When the
-        // second group holds a non-data character, the first is still
-        // taken; whitespace between groups (a line break) is skipped here,
-        // which is all the per-character path would do with it.
-        while (end - p >= 8) {
-          uint32_t x = Group(p);
-          uint32_t y = Group(p + 4);
-          if (((x | y) & kNotData) == 0) {
-            Put6(out, x, y);
-            out += 6;
-            p += 8;
-            bits = BitsAfter(y);
-            continue;
-          }
-          if ((x & kNotData) == 0) {
-            Put3(out, x);
-            out += 3;
-            p += 4;
-            bits = BitsAfter(x);
-          }
-          const uint8_t* from = p;
-          while (p != end && Base64CharClass[*p] == CharClassWhitespace) ++p;
-          if (p == from) break;
-          vectorRuns();
-        }
-        while (end - p >= 4) {
-          uint32_t x = Group(p);
-          if (x & kNotData) break;
-          Put3(out, x);
-          out += 3;
-          p += 4;
-          bits = BitsAfter(x);
-        }
-      }
-      if (p == end) break;
-
-      int32_t k = Base64CharClass[*p++];
-      if (k >= 0) {
-        err += pad;  // every "=" followed by more data is misplaced
-        pad = 0;
-        uint32_t v = static_cast<uint32_t>(k);
-        switch (phase) {
-          case 0:
-            bits = v << 2;
-            phase = 1;
-            break;
-          case 1:
-            *out++ = static_cast<uint8_t>(bits | (v >> 4));
-            bits = (v & 0x0F) << 4;
-            phase = 2;
-            break;
-          case 2:
-            *out++ = static_cast<uint8_t>(bits | (v >> 2));
-            bits = (v & 0x03) << 6;
-            phase = 3;
-            break;
-          case 3:
-            *out++ = static_cast<uint8_t>(bits | v);
-            phase = 0;
-            break;
-          default:  // a record that was not zeroed: no step applies
-            break;
-        }
-      } else if (k == CharClassPad) {
-        ++pad;
-      } else if (k == CharClassInvalid) {
-        ++err;
-      }
-      // CharClassWhitespace: skipped
-    }
+    out = decodeText(r, p, p + len, dst);
   }
-
-  state->nPhase = static_cast<int16_t>(phase);
-  state->nPadCount = Saturated(pad);
-  state->chBits = static_cast<uint8_t>(bits);
-  // A total below 0 (a record that was not zeroed) counts as none.
-  const uint64_t total = state->nErrorTotal > 0 ? static_cast<uint64_t>(state->nErrorTotal) : 0;
-  state->nErrorTotal = Saturated(total + err);
-  *errors = Saturated(err);
+  StoreRegisters(r, state, errors);
   return static_cast<int32_t>(out - dst);
+}
+
+}  // namespace
+
+int32_t Base64DecodeByCharacter(const char* src, int32_t len, uint8_t* dst, Base64DecodeState* state,
+                                int32_t* errors) {
+  return DecodeCall<DecodeTextByCharacter>(src, len, dst, state, errors);
+}
+
+}  // namespace kelp::base64
+
+int32_t Base64Decode(const char* src, int32_t len, uint8_t* dst, Base64DecodeState* state, int32_t* errors) {
+  return kelp::base64::DecodeCall<kelp::base64::DecodeText>(src, len, dst, state, errors);
 }

@@ -12,6 +12,7 @@
 #include <array>
 
 #include <kelp/base64.h>
+#include "common/compiler.h"
 #include "common/memory_access.h"
 #include "base64_alphabet.h"
 #include "base64_kernels.h"
@@ -61,6 +62,17 @@ inline char* PutGroups(char* out, const uint8_t* src, uint32_t n) {
   return out;
 }
 
+// Whole lines, each CR LF and then the 68 characters of the next 51 bytes:
+// the text that follows a full line.
+KELP_NOINLINE char* PutLines(char* out, const uint8_t* src, size_t lines) {
+  for (; lines != 0; --lines, src += kLineBytes) {
+    out[0] = '\r';
+    out[1] = '\n';
+    out = PutGroups(out + 2, src, kGroupsPerLine);
+  }
+  return out;
+}
+
 constexpr uint32_t kNever = UINT32_MAX;
 
 // The output line as the record describes it.
@@ -75,13 +87,17 @@ class LineWriter {
   // Writes n groups from src, each preceded by CR LF when its line is full.
   void Groups(const uint8_t* src, uint32_t n) {
     while (n != 0) {
-      if (room_ == 0 && n >= kGroupsPerLine && kernels_.encodeLines != nullptr) {
+      if (room_ == 0 && n >= kGroupsPerLine) {
         // Whole lines, each behind its line break; the line is full again
         // after them.
         size_t lines = n / kGroupsPerLine;
-        kernels_.encodeLines(src, lines, out_);
+        if (kernels_.encodeLines != nullptr) {
+          kernels_.encodeLines(src, lines, out_);
+          out_ += kLineChars * lines;
+        } else {
+          out_ = PutLines(out_, src, lines);
+        }
         src += kLineBytes * lines;
-        out_ += kLineChars * lines;
         n -= static_cast<uint32_t>(kGroupsPerLine * lines);
         continue;
       }

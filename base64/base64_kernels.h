@@ -38,8 +38,10 @@ using EncodeLinesFn = void (*)(const uint8_t* src, size_t lines, char* out);
 
 // Decodes whole lines of our text at the start of a group: 68 alphabet
 // characters and CR LF each, 51 bytes out. Stops at the first 70
-// characters of [src, src + len) that are not such a line, and returns the
-// number of lines consumed, writing nothing for the others.
+// characters of [src, src + len) that are not such a line, where it may
+// still take whole clean groups of that line's characters. Returns the
+// characters consumed: 70 for each line, then a multiple of 4 below 68;
+// writes 3 bytes for each 4 of those, nothing more.
 using DecodeLinesFn = size_t (*)(const uint8_t* src, size_t len, uint8_t* out);
 
 struct Base64Kernels {  // all null: the portable loops do everything

@@ -63,7 +63,14 @@ KELP_BASE64_REALIGN_STACK KELP_BASE64_TARGET size_t DecodeBlocksAvx2(const uint8
     __m256i in = Load256(src + done);
     __m256i hi = HiNibbles256(in);
     __m256i bad = Invalid256(in, hi);
-    if (!_mm256_testz_si256(bad, bad)) break;
+    if (!_mm256_testz_si256(bad, bad)) {
+      // A clean first half is still taken; its check is already made.
+      if (NoneSet(_mm256_castsi256_si128(bad))) {
+        Store12(out, DecodeValues(_mm256_castsi256_si128(in), _mm256_castsi256_si128(hi)));
+        done += 16;
+      }
+      return done;
+    }
     Store24(out, DecodeValues256(in, hi));
   }
   for (; len - done >= 16 && DecodeStep128(src + done, out); done += 16) out += 12;
@@ -92,7 +99,7 @@ KELP_BASE64_REALIGN_STACK KELP_BASE64_TARGET size_t DecodeLinesAvx2(const uint8_
     Store12(out + 36, _mm256_extracti128_si256(pb, 1));
     Put3(out + 48, last);
   }
-  return lines;
+  return kLineChars * lines;
 }
 
 }  // namespace kelp::base64

@@ -13,6 +13,10 @@
 // before a function's declaration or after a lambda's parameter list.
 #define KELP_ALWAYS_INLINE __attribute__((always_inline))
 
+// Kept out of line: a cold or bulky path that would crowd its caller's hot
+// loop if it were inlined there.
+#define KELP_NOINLINE __attribute__((noinline))
+
 // Code for an instruction set beyond the build's baseline ("ssse3",
 // "avx2"), for loops that are chosen at run time.
 #define KELP_TARGET(isa) __attribute__((target(isa)))

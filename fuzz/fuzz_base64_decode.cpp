@@ -1,7 +1,8 @@
-// The Base64 decoder on arbitrary text split at arbitrary points: the pieces,
-// and one character a call, give the same bytes, error total and final
-// record as one call; every vector path gives, call by call, the bytes, the
-// error count and the record of the portable path; and no call
+// The Base64 decoder on arbitrary text split at arbitrary points: the pieces
+// give the same bytes, error total and final record as one call; the
+// portable path gives, call by call, the bytes, the error count and the
+// record of the per-character rules alone (Base64DecodeByCharacter), and
+// every vector path those of the portable path; and no call
 // writes past its bound of ceil(3 * len / 4) bytes (each call gets a heap
 // buffer of exactly that size, so AddressSanitizer sees any overrun).
 #include <cstddef>
@@ -12,6 +13,7 @@
 
 #include <kelp/base64.h>
 #include "base64/base64_path.h"
+#include "base64/decode_step.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/split_input.h"
 
@@ -25,11 +27,13 @@ struct Decoded {
   Base64DecodeState end{};  // the record after the end-of-stream call
 };
 
-void DecodePiece(Base64DecodeState& state, const char* text, size_t len, Decoded& out) {
+using DecodeFn = int32_t (*)(const char*, int32_t, uint8_t*, Base64DecodeState*, int32_t*);
+
+void DecodePiece(DecodeFn decode, Base64DecodeState& state, const char* text, size_t len, Decoded& out) {
   size_t bound = (3 * len + 3) / 4;
   uint8_t* dst = static_cast<uint8_t*>(std::malloc(bound ? bound : 1));
   int32_t errors = -1;
-  int32_t n = Base64Decode(text, static_cast<int32_t>(len), dst, &state, &errors);
+  int32_t n = decode(text, static_cast<int32_t>(len), dst, &state, &errors);
   FUZZ_CHECK_LE(0, n);
   FUZZ_CHECK_LE(n, bound);
   FUZZ_CHECK_LE(0, errors);
@@ -43,17 +47,18 @@ void DecodePiece(Base64DecodeState& state, const char* text, size_t len, Decoded
   std::free(dst);
 }
 
-Decoded DecodeInPieces(const char* text, size_t len, const uint8_t* cuts, size_t ncuts) {
+Decoded DecodeInPieces(const char* text, size_t len, const uint8_t* cuts, size_t ncuts,
+                       DecodeFn decode = Base64Decode) {
   Decoded out;
   Base64DecodeState state{};
   kelp::fuzz::ForEachPiece(len, cuts, ncuts, [&](size_t at, size_t piece) {
     // Exactly `piece` bytes on the heap, so a read past the piece is seen.
     std::vector<char> copy(text + at, text + at + piece);
-    DecodePiece(state, copy.data(), piece, out);
+    DecodePiece(decode, state, copy.data(), piece, out);
   });
   int32_t endErrors = -1;
   uint8_t none[1];
-  FUZZ_CHECK_EQ(Base64Decode(nullptr, 0, none, &state, &endErrors), 0);
+  FUZZ_CHECK_EQ(decode(nullptr, 0, none, &state, &endErrors), 0);
   FUZZ_CHECK_LE(0, endErrors);
   out.errorSum += endErrors;
   out.errorTotal = state.nErrorTotal;
@@ -76,20 +81,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Decoded whole = DecodeInPieces(text, len, nullptr, 0);
   Decoded split = DecodeInPieces(text, len, cuts, ncuts);
-  // One character a call never takes the many-character fast path.
-  std::vector<uint8_t> ones(len, 1);
-  Decoded single = DecodeInPieces(text, len, ones.data(), ones.size());
-  for (const Decoded* d : {&split, &single}) {
-    FUZZ_CHECK_EQ(whole.bytes, d->bytes);
-    FUZZ_CHECK_EQ(whole.errorTotal, d->errorTotal);
-    FUZZ_CHECK(SameRecord(whole.end, d->end));
-    FUZZ_CHECK_EQ(d->errorSum, d->errorTotal);
-  }
+  FUZZ_CHECK_EQ(whole.bytes, split.bytes);
+  FUZZ_CHECK_EQ(whole.errorTotal, split.errorTotal);
+  FUZZ_CHECK(SameRecord(whole.end, split.end));
+  FUZZ_CHECK_EQ(split.errorSum, split.errorTotal);
   FUZZ_CHECK_EQ(whole.errorSum, whole.errorTotal);
 
   using kelp::base64::Base64Path;
   kelp::base64::Base64ForcePath(Base64Path::kPortable);
   Decoded portable = DecodeInPieces(text, len, cuts, ncuts);
+  Decoded rules = DecodeInPieces(text, len, cuts, ncuts, kelp::base64::Base64DecodeByCharacter);
+  FUZZ_CHECK_EQ(portable.bytes, rules.bytes);
+  FUZZ_CHECK_EQ(portable.calls, rules.calls);
+  FUZZ_CHECK(SameRecord(portable.end, rules.end));
+  FUZZ_CHECK_EQ(portable.errorTotal, rules.errorTotal);
   for (int p = 1; p < kelp::base64::kBase64PathCount; ++p) {
     if (!kelp::base64::Base64ForcePath(static_cast<Base64Path>(p))) continue;
     Decoded vector = DecodeInPieces(text, len, cuts, ncuts);

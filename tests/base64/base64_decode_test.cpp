@@ -10,6 +10,8 @@
 
 #include <kelp/base64.h>
 #include "base64/base64_char_class.h"
+#include "base64/base64_pair_values.h"
+#include "base64/decode_step.h"
 #include "base64_streams.h"
 #include "tests/common/test_data.h"
 
@@ -151,20 +153,34 @@ TEST(Base64CharClass, EveryByteValue) {
   }
 }
 
-// Calls of one character never take the four-character path, so they give
-// the per-character state machine's answer. Texts with a whitespace,
-// invalid or "=" byte at every position, and with runs of them, must
-// decode to the same bytes, errors and record in one call and in any split.
-TEST(Base64DecodeFastPath, AgreesWithOneCharacterCalls) {
+// The pair table against the class table, for every 16-bit word.
+TEST(Base64PairValues, EveryPairOfByteValues) {
+  for (int word = 0; word < 65536; ++word) {
+    const int16_t first = base64::Base64CharClass[word & 0xFF], second = base64::Base64CharClass[word >> 8];
+    const int16_t want = first >= 0 && second >= 0 ? static_cast<int16_t>(first << 6 | second) : -1;
+    ASSERT_EQ(base64::kBase64PairValues[static_cast<size_t>(word)], want) << "word " << word;
+  }
+}
+
+// The whole decoder against its per-character rules alone
+// (Base64DecodeByCharacter), call by call: texts with a whitespace,
+// invalid or "=" byte at every position, runs of them, records that start
+// mid-group or with "=" pending, in one call and in random splits. Each
+// call's bytes, result, error count and record must be the same.
+struct FastVsCharacter {
+  std::string text;
+  Base64DecodeState start;
+};
+
+std::vector<FastVsCharacter> FastPathCases() {
   auto rng = SeededRng(6);
   std::vector<uint8_t> data = RandomBytes(rng, 120);
   Base64EncodeState es{};
-  std::string clean = EncodeStream(data, {data.size()}, &es);
+  const std::string clean = EncodeStream(data, {data.size()}, &es);
   const char specials[] = {' ', '\r', '\n', '\t', '=', '!', '\x80', '\0', '-'};
-
-  std::vector<std::string> texts;
-  for (size_t at = 0; at <= 40; ++at) {
-    for (char s : specials) texts.push_back(clean.substr(0, at) + s + clean.substr(at));
+  std::vector<FastVsCharacter> cases;
+  for (size_t at = 0; at <= 80; ++at) {
+    for (char s : specials) cases.push_back({clean.substr(0, at) + s + clean.substr(at), {}});
   }
   for (int i = 0; i < 200; ++i) {
     std::string t = clean;
@@ -172,19 +188,70 @@ TEST(Base64DecodeFastPath, AgreesWithOneCharacterCalls) {
       size_t at = rng() % (t.size() + 1);
       t.insert(at, std::string(1 + rng() % 3, specials[rng() % sizeof specials]));
     }
-    texts.push_back(t);
+    cases.push_back({t, {}});
   }
+  for (int16_t phase = 0; phase <= 3; ++phase) {
+    for (int32_t pad : {0, 1, 3}) {
+      Base64DecodeState start{};
+      start.nPhase = phase;
+      start.nPadCount = pad;
+      start.chBits = static_cast<uint8_t>(rng());
+      cases.push_back({clean, start});
+      cases.push_back({clean.substr(1 + rng() % 7), start});
+    }
+  }
+  return cases;
+}
 
-  for (const std::string& text : texts) {
-    Base64DecodeState slow{}, fast{}, split{};
-    DecodeResult bySlow = DecodeStream(text, std::vector<size_t>(text.size(), 1), &slow);
-    DecodeResult byFast = DecodeStream(text, {text.size()}, &fast);
-    DecodeResult bySplit = DecodeStream(text, RandomSplit(rng, text.size(), 9), &split);
-    ASSERT_EQ(ToHex(byFast.bytes), ToHex(bySlow.bytes)) << text;
-    ASSERT_EQ(byFast.errors, bySlow.errors) << text;
-    ASSERT_EQ(std::memcmp(&fast, &slow, sizeof slow), 0) << text;
-    ASSERT_EQ(ToHex(bySplit.bytes), ToHex(bySlow.bytes)) << text;
-    ASSERT_EQ(std::memcmp(&split, &slow, sizeof slow), 0) << text;
+// One call of each decoder from the same record.
+void ExpectSameCall(const char* src, size_t len, Base64DecodeState& fast, Base64DecodeState& slow,
+                    const std::string& what) {
+  const size_t bound = (3 * len + 3) / 4;
+  std::vector<uint8_t> fastOut(bound + 1, 0xA7), slowOut(bound + 1, 0xA7);
+  int32_t fastErrors = -1, slowErrors = -1;
+  int32_t fastN = Base64Decode(src, static_cast<int32_t>(len), fastOut.data(), &fast, &fastErrors);
+  int32_t slowN = base64::Base64DecodeByCharacter(src, static_cast<int32_t>(len), slowOut.data(), &slow, &slowErrors);
+  ASSERT_EQ(fastN, slowN) << what;
+  ASSERT_EQ(ToHex(fastOut), ToHex(slowOut)) << what;
+  ASSERT_EQ(fastErrors, slowErrors) << what;
+  ASSERT_EQ(std::memcmp(&fast, &slow, sizeof slow), 0) << what;
+}
+
+TEST(Base64DecodeFastPath, AgreesWithThePerCharacterRules) {
+  auto rng = SeededRng(7);
+  for (const FastVsCharacter& c : FastPathCases()) {
+    // One call, random pieces, and calls that end with each line of our
+    // text (the record after a line break holds the line's chBits).
+    const size_t n = c.text.size();
+    std::vector<size_t> byLines(n / 70, 70);
+    if (n % 70 != 0) byLines.push_back(n % 70);
+    for (const std::vector<size_t>& pieces : {std::vector<size_t>{n}, RandomSplit(rng, n, 40), byLines}) {
+      Base64DecodeState fast = c.start, slow = c.start;
+      size_t at = 0;
+      for (size_t n : pieces) {
+        ExpectSameCall(c.text.data() + at, n, fast, slow, c.text);
+        at += n;
+      }
+      ExpectSameCall(nullptr, 0, fast, slow, c.text + " (end of stream)");
+    }
+  }
+}
+
+// The per-character rules themselves, against the known-answer table.
+TEST(Base64DecodeByCharacter, GivesTheKnownAnswers) {
+  for (const DecodeCase& c : DecodeCases()) {
+    Base64DecodeState state{};
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      const DecodeStep& step = c.steps[i];
+      std::vector<uint8_t> bytes(step.text.size() + 1);
+      int32_t errors = -1;
+      int32_t n = base64::Base64DecodeByCharacter(step.text.data(), static_cast<int32_t>(step.text.size()),
+                                                  bytes.data(), &state, &errors);
+      bytes.resize(static_cast<size_t>(n));
+      EXPECT_EQ(ToHex(bytes), ToHex(Bytes(step.bytes))) << c.name << ", call " << i;
+      EXPECT_EQ(errors, step.errors) << c.name << ", call " << i;
+    }
+    EXPECT_EQ(state.nErrorTotal, c.total) << c.name;
   }
 }
 
