@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace kelp {
 
@@ -76,6 +77,19 @@ inline uint64_t LoadBe64(const void* p) { return kLittleEndian ? ByteSwap64(Load
 inline void StoreBe16(void* p, uint16_t v) { StoreNative(p, kLittleEndian ? ByteSwap16(v) : v); }
 inline void StoreBe32(void* p, uint32_t v) { StoreNative(p, kLittleEndian ? ByteSwap32(v) : v); }
 inline void StoreBe64(void* p, uint64_t v) { StoreNative(p, kLittleEndian ? ByteSwap64(v) : v); }
+
+// The sizeof(T) bytes at p as a T, the first most significant.
+template <class T>
+inline T LoadBe(const void* p) {
+  static_assert(std::is_unsigned_v<T> && (sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8));
+  if constexpr (sizeof(T) == 2) {
+    return LoadBe16(p);
+  } else if constexpr (sizeof(T) == 4) {
+    return LoadBe32(p);
+  } else {
+    return LoadBe64(p);
+  }
+}
 
 // The n (1..8) bytes at p as an unsigned value, the first most significant.
 // Written byte by byte, which compilers turn into the loads that suit n.

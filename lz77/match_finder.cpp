@@ -24,6 +24,7 @@
 #include <algorithm>
 
 #include <kelp/lz77.h>
+#include "common/compiler.h"
 #include "common/memory_access.h"
 #include "lz77_assert.h"
 #include "triple_tables.h"
@@ -123,74 +124,124 @@ int32_t CCompressLZ77::FindMatch(const uint8_t* src, int32_t srclen, int32_t nSe
   return 1;
 }
 
+namespace {
+
+// The quick test of a candidate in the bucket search while at least eight
+// bytes of input remain: a longer match agrees in every byte up to and
+// including the one at bestLen, so one 8-byte load tests the eight that end
+// there, or the first bestLen + 1 under a mask while bestLen is short.
+// Every load stays in the input (offset + 8 <= nSeekStart + 6 < srclen),
+// and the bytes it tests lie in the window once the cap test has passed.
+// Beyond 7, the first three bytes, which a bucket shares with other
+// triples, are tested after the eight.
+class WordTest {
+ public:
+  explicit WordTest(const uint8_t* current) : current_(current) { Raise(2); }
+  bool MayBeat(const uint8_t* candidate) const {
+    if ((Load64(candidate + from_) & mask_) != want_) return false;
+    return from_ == 0 || ((Load64(candidate) ^ Load64(current_)) & PrefixMask(3)) == 0;
+  }
+  void Raise(int32_t bestLen) {
+    if (bestLen >= 7) {
+      from_ = bestLen - 7;
+      mask_ = ~uint64_t{0};
+    } else {
+      mask_ = PrefixMask(bestLen + 1);
+    }
+    want_ = Load64(current_ + from_) & mask_;
+  }
+
+ private:
+  const uint8_t* current_;
+  int32_t from_ = 0;
+  uint64_t mask_ = 0;
+  uint64_t want_ = 0;
+};
+
+// The same test byte by byte, near the input's end.
+class ByteTest {
+ public:
+  explicit ByteTest(const uint8_t* current) : current_(current) {}
+  bool MayBeat(const uint8_t* candidate) const {
+    return candidate[0] == current_[0] && candidate[1] == current_[1] && candidate[2] == current_[2] &&
+           candidate[best_] == current_[best_];
+  }
+  void Raise(int32_t bestLen) { best_ = bestLen; }
+
+ private:
+  const uint8_t* current_;
+  int32_t best_ = 2;
+};
+
+// One bucket search: the bucket's nodes from the newest the window holds
+// down to its floor, and what the search may spend.
+struct BucketWalk {
+  const uint8_t* window;
+  int32_t windowSize;
+  int32_t inputLeft;  // no match is longer
+  const uint16_t* positions;
+  uint32_t newest;
+  uint32_t floor;
+  uint32_t allowance;
+};
+
+// Walks the bucket's candidates newest first and improves (bestLen, bestPos)
+// with each strictly longer one. A candidate capped by the window's end at
+// bestLen or less, or failing the quick test, is passed over; the others
+// are measured in full. Each candidate tested costs one unit of the
+// allowance, each one measured kMeasureCost more and one per
+// kBytesPerCandidate bytes compared. Adds the work spent to `spent` and
+// returns true, or returns false once the work would reach the allowance
+// (the result is then unusable).
+template <class QuickTest, class Measure>
+KELP_ALWAYS_INLINE inline bool WalkBucket(const BucketWalk& b, QuickTest test, const Measure& measure,
+                                              int32_t& bestLen, int32_t& bestPos, uint32_t& spent) {
+  uint32_t allowance = b.allowance;
+  uint32_t measuredWork = 0;
+  int32_t len = bestLen;
+  int32_t pos = bestPos;
+  uint32_t k = b.newest;
+  for (; k != b.floor; --k) {
+    if (b.newest - k >= allowance) return false;
+    const int32_t offset = b.positions[k];
+    if (b.windowSize - offset <= len) continue;  // capped by the window's end
+    if (!test.MayBeat(b.window + offset)) continue;
+    const int32_t candidateLen = measure(offset);
+    const uint32_t measured = kMeasureCost + static_cast<uint32_t>(candidateLen) / kBytesPerCandidate;
+    if (measured >= allowance) return false;
+    allowance -= measured;
+    measuredWork += measured;
+    if (candidateLen > len) {
+      len = candidateLen;
+      pos = offset;
+      if (len >= b.inputLeft) break;  // nothing later can beat it
+      test.Raise(len);
+    }
+  }
+  bestLen = len;
+  bestPos = pos;
+  spent += measuredWork + (b.newest - k);
+  return true;
+}
+
+}  // namespace
+
 // A longer match than the pair's newest node agrees in three bytes, so only
 // the nodes of the current triple's bucket can give one, in the same order
 // (newest first) as the pair's chain holds them.
 bool CCompressLZ77::SearchBuckets(const uint8_t* src, int32_t srclen, int32_t nSeekStart,
                                   int32_t& bestLen, int32_t& bestPos) {
-  // Each candidate tested costs one unit of the allowance, and each one
-  // measured one more per kBytesPerCandidate bytes compared.
-  uint32_t allowance = BucketAllowance(nSeekStart);
-  const uint8_t* w = pWndBase;
-  const uint8_t* current = src + nSeekStart;
-  const int32_t inputLeft = srclen - nSeekStart;  // no match is longer
   const TripleTables t(pTripleTables);
-  const uint16_t* positions = t.positions;
-  const uint32_t newest = t.reach[nSeekStart];
-  uint32_t k = newest;
-  const uint32_t floor = t.Floor(TripleBucket(src, nSeekStart));
-  if (inputLeft >= 8) {
-    // A longer match agrees in every byte up to and including the one at
-    // bestLen: one 8-byte load tests the eight that end there, or the first
-    // bestLen + 1 under a mask while bestLen is short. Every load stays in
-    // the input (offset + 8 <= nSeekStart + 6 < srclen), and the bytes it
-    // tests lie in the window once the cap test has passed. Beyond 7, the
-    // first three bytes, which a bucket shares with other triples, are
-    // tested after the eight.
-    int32_t from = 0;
-    uint64_t mask = PrefixMask(bestLen + 1);
-    uint64_t want = Load64(current) & mask;
-    for (; k != floor; --k) {
-      if (newest - k >= allowance) return false;
-      const int32_t offset = positions[k];
-      if (nWndSize - offset <= bestLen) continue;  // capped by the window's end
-      if ((Load64(w + offset + from) & mask) != want) continue;
-      if (from != 0 && ((Load64(w + offset) ^ Load64(current)) & PrefixMask(3)) != 0) continue;
-      const int32_t len = MatchLength(src, srclen, nSeekStart, offset);
-      const uint32_t measured = kMeasureCost + static_cast<uint32_t>(len) / kBytesPerCandidate;
-      if (measured >= allowance) return false;
-      allowance -= measured;
-      nBucketWork += measured;
-      if (len > bestLen) {
-        bestLen = len;
-        bestPos = offset;
-        if (bestLen >= inputLeft) break;
-        if (bestLen >= 7) {
-          from = bestLen - 7;
-          mask = ~uint64_t{0};
-        } else {
-          mask = PrefixMask(bestLen + 1);
-        }
-        want = Load64(current + from) & mask;
-      }
-    }
-  } else {
-    // Near the input's end: the same tests byte by byte.
-    for (; k != floor && bestLen < inputLeft; --k) {
-      if (newest - k >= allowance) return false;
-      const int32_t offset = positions[k];
-      if (nWndSize - offset <= bestLen) continue;
-      if (w[offset] != current[0] || w[offset + 1] != current[1] || w[offset + 2] != current[2] ||
-          w[offset + bestLen] != current[bestLen]) {
-        continue;
-      }
-      const int32_t len = MatchLength(src, srclen, nSeekStart, offset);
-      if (len > bestLen) {
-        bestLen = len;
-        bestPos = offset;
-      }
-    }
-  }
-  nBucketWork += newest - k;
-  return true;
+  const BucketWalk walk{pWndBase,
+                        nWndSize,
+                        srclen - nSeekStart,
+                        t.positions,
+                        t.reach[nSeekStart],
+                        t.Floor(TripleBucket(src, nSeekStart)),
+                        BucketAllowance(nSeekStart)};
+  const uint8_t* current = src + nSeekStart;
+  const auto measure = [&](int32_t offset) { return MatchLength(src, srclen, nSeekStart, offset); };
+  // Near the input's end an 8-byte load at the current position would pass it.
+  return walk.inputLeft >= 8 ? WalkBucket(walk, WordTest(current), measure, bestLen, bestPos, nBucketWork)
+                             : WalkBucket(walk, ByteTest(current), measure, bestLen, bestPos, nBucketWork);
 }

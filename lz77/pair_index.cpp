@@ -28,32 +28,16 @@ inline bool StartsNode(const uint8_t* w, int32_t p) {
   return w[p] != w[p + 1] || p == 0 || w[p - 1] != w[p];
 }
 
-}  // namespace
-
-void CCompressLZ77::ResetIndex() {
-  // The heads of the keys that the next input holds are cleared by
-  // BuildIndex, which Compress always runs next; the search reads no other.
-  nWndSize = 0;
-  nNodeCount = 1;
-}
-
-void CCompressLZ77::BuildIndex(int32_t srclen) {
-  const uint8_t* w = pWndBase;
-  const int32_t pairs = srclen - 1;    // pair positions 0 .. srclen - 2
-  const int32_t triples = srclen - 2;  // positions with three bytes
-  const TripleTables t(pTripleTables);
-  bSuffixSearch = false;
-  nBucketWork = 0;
-  // The triple tables hold the same nodes, for positions that have three
-  // bytes, grouped by bucket: a match of three bytes or more can only come
-  // from a node of the current position's bucket. Each position's bucket is
-  // kept in reach[] until the last pass overwrites it.
+// BuildIndex's first pass: clears the counts of the keys and buckets present
+// (every key present has a node: a run's pairs share the node of its
+// first), then counts the nodes of each in wPairHead and the buckets'
+// counts. Each position's bucket is kept in reach[] until FillReach
+// overwrites it.
+void CountNodes(const uint8_t* w, int32_t pairs, int32_t triples, uint16_t* pairHead,
+                const TripleTables& t) {
   uint16_t* bucket = t.reach;
-
-  // Clear the counts of the keys and buckets present (every key present has
-  // a node: a run's pairs share the node of its first), then count nodes.
   for (int32_t p = 0; p < pairs; ++p) {
-    wPairHead[PairKey(w, p)] = 0;
+    pairHead[PairKey(w, p)] = 0;
     if (p < triples) {
       const uint32_t b = TripleBucket(w, p);
       bucket[p] = static_cast<uint16_t>(b);
@@ -63,54 +47,99 @@ void CCompressLZ77::BuildIndex(int32_t srclen) {
   }
   for (int32_t p = 0; p < pairs; ++p) {
     if (!StartsNode(w, p)) continue;
-    ++wPairHead[PairKey(w, p)];
+    ++pairHead[PairKey(w, p)];
     if (p < triples) ++t.Count(bucket[p]);
   }
+}
 
-  // Walking down from the last position, the first node met of a key is its
-  // newest: give the key its range of the pool there, above every range
-  // handed out so far, and fill the range downwards. wKeyFloor[key] moves
-  // down to the slot below the key's oldest node, and wPairHead[key] returns
-  // to 0 (no node reached yet). Nodes start at 1, so 0 still ends a chain.
-  // The buckets get their ranges the same way, and their counts return to 0.
-  uint32_t used = 1;
+// Where the nodes go in the pool and in the triple tables' positions: each
+// key and each bucket gets its range when its newest node is met, above
+// every range handed out so far, and its nodes fill the range downwards.
+struct NodeLayout {
+  uint16_t* pairHead;
+  uint16_t* keyFloor;
+  PairNode* pool;
+  const TripleTables& t;
+  uint32_t used = 1;  // nodes start at 1, so 0 still ends a chain
   uint32_t usedTriples = 1;
-  for (int32_t p = pairs - 1; p >= 0; --p) {
-    if (!StartsNode(w, p)) continue;
-    const uint32_t key = PairKey(w, p);
-    const uint32_t count = wPairHead[key];
-    bool newest = count != 0;
+
+  // The node of `key` at p, met walking down: when it is the key's newest
+  // (its count still in pairHead), the key's range is handed out and
+  // pairHead returns to 0 (no node reached yet); keyFloor moves down to the
+  // slot below the key's oldest node, and each node links to the one below.
+  void PlacePair(uint32_t key, int32_t p) {
+    const uint32_t count = pairHead[key];
+    const bool newest = count != 0;
     if (newest) {
       used += count;
-      wKeyFloor[key] = static_cast<uint16_t>(used - 1);
-      wPairHead[key] = 0;
+      keyFloor[key] = static_cast<uint16_t>(used - 1);
+      pairHead[key] = 0;
     }
-    const uint16_t k = wKeyFloor[key]--;
-    pNodePool[k].wFirst = static_cast<uint16_t>(p);
-    pNodePool[k].wNext = 0;
-    if (!newest) pNodePool[k + 1].wNext = k;
-    if (p < triples) {
-      const uint32_t b = bucket[p];
-      if (t.Count(b) != 0) {
-        usedTriples += t.Count(b);
-        t.Floor(b) = static_cast<uint16_t>(usedTriples - 1);
-        t.Count(b) = 0;
-      }
-      t.positions[t.Floor(b)--] = static_cast<uint16_t>(p);
-    }
+    const uint16_t k = keyFloor[key]--;
+    pool[k].wFirst = static_cast<uint16_t>(p);
+    pool[k].wNext = 0;
+    if (!newest) pool[k + 1].wNext = k;
   }
 
-  // reach[p]: the newest node of p's bucket at or before p - 2, counted up
-  // as the window would grow.
+  // The same for bucket b, whose count returns to 0.
+  void PlaceTriple(uint32_t b, int32_t p) {
+    if (t.Count(b) != 0) {
+      usedTriples += t.Count(b);
+      t.Floor(b) = static_cast<uint16_t>(usedTriples - 1);
+      t.Count(b) = 0;
+    }
+    t.positions[t.Floor(b)--] = static_cast<uint16_t>(p);
+  }
+};
+
+// BuildIndex's second pass, from the last position down, so that the first
+// node met of a key or a bucket is its newest.
+void LayOutNodes(const uint8_t* w, int32_t pairs, int32_t triples, NodeLayout& layout) {
+  const uint16_t* bucket = layout.t.reach;
+  for (int32_t p = pairs - 1; p >= 0; --p) {
+    if (!StartsNode(w, p)) continue;
+    layout.PlacePair(PairKey(w, p), p);
+    if (p < triples) layout.PlaceTriple(bucket[p], p);
+  }
+}
+
+// BuildIndex's last pass: reach[p], the newest node of p's bucket at or
+// before p - 2, counted up as the window would grow.
+void FillReach(const uint8_t* w, int32_t triples, const TripleTables& t) {
   uint32_t older = 0;   // bucket of p - 2
   uint32_t before = 0;  // bucket of p - 1
   for (int32_t p = 0; p < triples; ++p) {
-    const uint32_t b = bucket[p];
+    const uint32_t b = t.reach[p];
     if (p >= 2 && StartsNode(w, p - 2)) ++t.Count(older);
     t.reach[p] = static_cast<uint16_t>(t.Floor(b) + t.Count(b));
     older = before;
     before = b;
   }
+}
+
+}  // namespace
+
+void CCompressLZ77::ResetIndex() {
+  // The heads of the keys that the next input holds are cleared by
+  // BuildIndex, which Compress always runs next; the search reads no other.
+  nWndSize = 0;
+  nNodeCount = 1;
+}
+
+// The triple tables hold the same nodes as the pool, for positions that
+// have three bytes, grouped by bucket: a match of three bytes or more can
+// only come from a node of the current position's bucket.
+void CCompressLZ77::BuildIndex(int32_t srclen) {
+  const uint8_t* w = pWndBase;
+  const int32_t pairs = srclen - 1;    // pair positions 0 .. srclen - 2
+  const int32_t triples = srclen - 2;  // positions with three bytes
+  const TripleTables t(pTripleTables);
+  bSuffixSearch = false;
+  nBucketWork = 0;
+  CountNodes(w, pairs, triples, wPairHead, t);
+  NodeLayout layout{wPairHead, wKeyFloor, pNodePool, t};
+  LayOutNodes(w, pairs, triples, layout);
+  FillReach(w, triples, t);
 }
 
 void CCompressLZ77::InsertPairs(int32_t nCount) {

@@ -33,6 +33,9 @@ TEST(MemoryAccess, FixedOrderLoadsAtEveryAlignment) {
     EXPECT_EQ(kelp::LoadBe16(p), 0x0102u) << at;
     EXPECT_EQ(kelp::LoadBe32(p), 0x01020304u) << at;
     EXPECT_EQ(kelp::LoadBe64(p), 0x0102030405060708u) << at;
+    EXPECT_EQ(kelp::LoadBe<uint16_t>(p), 0x0102u) << at;
+    EXPECT_EQ(kelp::LoadBe<uint32_t>(p), 0x01020304u) << at;
+    EXPECT_EQ(kelp::LoadBe<uint64_t>(p), 0x0102030405060708u) << at;
   }
 }
 
