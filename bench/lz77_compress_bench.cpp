@@ -410,6 +410,30 @@ Bytes Adversarial(const std::string& name) {
   if (name == "prefix_8_then_2_symbols") {
     for (size_t i = 0; i < v.size(); ++i) v[i] = i % 9 < 8 ? "abcdefgh"[i % 9] : "xy"[rng() % 2];
   }
+  if (name == "random_4_symbols_repeated_from_33768") {
+    // Repeats that keep the first bytes of evenly spread positions apart,
+    // over an alphabet that fills the buckets: the suffix sort by prefixes
+    // runs all its passes before it gives up.
+    pick("abcd", 4);
+    std::copy(v.begin(), v.begin() + (kBlock - 33768), v.begin() + 33768);
+  }
+  if (name == "random_4_symbols_then_a_copy_of_its_start") {
+    // The bucket search moves to the suffix array in the random part; the
+    // copy of its first 25000 bytes then holds suffixes that share
+    // thousands of bytes, which the suffix sort by prefixes cannot part.
+    pick("abcd", 4);
+    std::copy(v.begin(), v.begin() + 25000, v.end() - 25000);
+  }
+  if (name == "random_4_symbols_with_copied_pieces") {
+    // Pieces of 300 bytes copied from earlier, one every 3000 bytes of the
+    // second half: equal prefixes longer than the suffix sort's keys.
+    pick("abcd", 4);
+    for (size_t k = 0; k < 10; ++k) {
+      const size_t from = rng() % 30000;
+      std::copy(v.begin() + static_cast<ptrdiff_t>(from), v.begin() + static_cast<ptrdiff_t>(from + 300),
+                v.begin() + static_cast<ptrdiff_t>(32768 + k * 3000 + rng() % 2000));
+    }
+  }
   if (name == "random_halves_repeated") {
     // The second half repeats the first with one byte changed in 256.
     for (size_t i = 0; i < kBlock / 2; ++i) v[i] = static_cast<uint8_t>(rng());
@@ -425,7 +449,9 @@ const char* const kAdversarial[] = {
     "random_2_symbols",   "random_4_symbols",  "abc_then_x_or_y",
     "ab_then_random_byte", "period_7",         "period_1000",
     "period_21000",       "zeros_one_differing", "runs_one_differing_every_4096",
-    "prefix_64_then_random_byte", "prefix_8_then_2_symbols", "random_halves_repeated"};
+    "prefix_64_then_random_byte", "prefix_8_then_2_symbols", "random_halves_repeated",
+    "random_4_symbols_repeated_from_33768", "random_4_symbols_with_copied_pieces",
+    "random_4_symbols_then_a_copy_of_its_start"};
 
 // Milliseconds of one Compress call: the fastest of `runs`.
 double CompressMs(CCompressLZ77& kelp, const Bytes& in, Bytes& out, int runs) {

@@ -10,6 +10,8 @@
 // LMS suffixes comes from sorting the string of their names, recursively.
 #include "suffix_array.h"
 
+#include "shared_prefix.h"
+
 namespace {
 
 // Scratch handed out downwards through the levels of the recursion.
@@ -214,7 +216,7 @@ void BuildLcp(const uint8_t* text, int32_t n, const SuffixTables& t) {
       h = 0;
       continue;
     }
-    while (p + h < n && q + h < n && text[p + h] == text[q + h]) ++h;
+    h = SharedPrefix(text, n, p, q, h);
     shared[p] = h;
     if (h > 0) --h;
   }
@@ -223,9 +225,14 @@ void BuildLcp(const uint8_t* text, int32_t n, const SuffixTables& t) {
 
 }  // namespace
 
-void BuildSuffixTables(const uint8_t* text, int32_t n, const SuffixTables& t) {
+void SortSuffixesByInducing(const uint8_t* text, int32_t n, const SuffixTables& t) {
   if (n <= 0) return;
   Scratch scratch{t.scratch, reinterpret_cast<uint8_t*>(t.scratch + 2 * kSuffixBlockMax + 1024)};
   InducedSort<uint8_t>(text, n, 256, t.sa, scratch).Run();
+}
+
+void BuildSuffixTables(const uint8_t* text, int32_t n, const SuffixTables& t) {
+  if (n <= 0) return;
+  if (!SortSuffixesByPrefix(text, n, t)) SortSuffixesByInducing(text, n, t);
   BuildLcp(text, n, t);
 }

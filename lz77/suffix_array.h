@@ -40,4 +40,11 @@ struct SuffixTables {
 // suffix that is a prefix of another sorts first.
 void BuildSuffixTables(const uint8_t* text, int32_t n, const SuffixTables& t);
 
+// The two sorts behind it. SortSuffixesByPrefix fills sa alone, quickly
+// when suffixes part within a few bytes, and gives up (false, sa and the
+// other tables overwritten) when they do not; SortSuffixesByInducing fills
+// sa for any text in linear time. Both use the other tables as scratch.
+bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t);
+void SortSuffixesByInducing(const uint8_t* text, int32_t n, const SuffixTables& t);
+
 #endif  // KELP_LZ77_SUFFIX_ARRAY_H

@@ -1,7 +1,11 @@
 // The block's suffix array and prefix lengths against a plain sort
 // of the suffixes, on inputs whose induced sorting recurses most: small
 // alphabets, periods, runs, and the types' corner cases (all equal, strictly
-// falling, strictly rising).
+// falling, strictly rising). Each of the two sorts behind it is checked on
+// its own too: the sort by packed prefixes where it keeps going (random
+// texts, equal keys up to the text's end, groups of equal keys that take
+// several rounds of doubling) and where it must give up (texts that repeat
+// themselves at length).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,16 +21,36 @@
 
 namespace {
 
-void ExpectSortedSuffixes(const std::vector<uint8_t>& s, const std::string& what) {
-  const auto n = static_cast<int32_t>(s.size());
-  auto block = std::make_unique<int32_t[]>(kSuffixTablesWords);
-  const SuffixTables t(block.get());
-  BuildSuffixTables(s.data(), n, t);
+std::vector<int32_t> PlainSuffixSort(const std::vector<uint8_t>& s) {
   std::vector<int32_t> want(s.size());
   std::iota(want.begin(), want.end(), 0);
   std::sort(want.begin(), want.end(), [&](int32_t a, int32_t b) {
     return std::lexicographical_compare(s.begin() + a, s.end(), s.begin() + b, s.end());
   });
+  return want;
+}
+
+// Each sort alone; returns whether the sort by prefixes kept going.
+bool ExpectEachSortMatches(const std::vector<uint8_t>& s, const std::string& what) {
+  const auto n = static_cast<int32_t>(s.size());
+  auto block = std::make_unique<int32_t[]>(kSuffixTablesWords);
+  const SuffixTables t(block.get());
+  const std::vector<int32_t> want = PlainSuffixSort(s);
+  SortSuffixesByInducing(s.data(), n, t);
+  EXPECT_TRUE(std::equal(want.begin(), want.end(), t.sa)) << what << ", by inducing";
+  const bool kept = SortSuffixesByPrefix(s.data(), n, t);
+  if (kept) {
+    EXPECT_TRUE(std::equal(want.begin(), want.end(), t.sa)) << what << ", by prefixes";
+  }
+  return kept;
+}
+
+void ExpectSortedSuffixes(const std::vector<uint8_t>& s, const std::string& what) {
+  const auto n = static_cast<int32_t>(s.size());
+  auto block = std::make_unique<int32_t[]>(kSuffixTablesWords);
+  const SuffixTables t(block.get());
+  BuildSuffixTables(s.data(), n, t);
+  const std::vector<int32_t> want = PlainSuffixSort(s);
   for (int32_t r = 0; r < n; ++r) {
     ASSERT_EQ(t.sa[r], want[r]) << what << ", rank " << r;
     int32_t shared = 0;
@@ -77,6 +101,82 @@ TEST(SuffixArray, FullBlocksOfFewSymbols) {
   for (int32_t r = 0; r < kSuffixBlockMax; ++r) {
     ASSERT_EQ(t.sa[r], kSuffixBlockMax - 1 - r);
     ASSERT_EQ(t.lcp[r], r);
+  }
+}
+
+TEST(SuffixArray, EachSortAloneMatchesPlainSort) {
+  using kelp::test::Repeat;
+  std::mt19937_64 rng(8);
+  enum Expect { kKeepsGoing, kGivesUp, kEither };
+  struct Case {
+    std::string name;
+    std::vector<uint8_t> text;
+    Expect prefixSort;
+  };
+  // Suffixes that end inside their key, among equal bytes of the smallest
+  // symbol: padding past the end must not make them equal to longer ones.
+  std::vector<uint8_t> tail = kelp::test::FewSymbols(rng, 4000, 4);
+  for (int k = 0; k < 40; ++k) tail.insert(tail.begin() + static_cast<ptrdiff_t>(rng() % 4000), 'a');
+  tail.insert(tail.end(), 40, 'a');
+  // One 30-byte string planted 24 times: a group of equal keys whose
+  // members part after the string.
+  std::vector<uint8_t> planted = kelp::test::RandomBytes(rng, 30000);
+  const std::vector<uint8_t> piece = kelp::test::RandomBytes(rng, 30);
+  for (int k = 0; k < 24; ++k) {
+    std::copy(piece.begin(), piece.end(), planted.begin() + static_cast<ptrdiff_t>(k * 1200 + rng() % 1000));
+  }
+  // Pieces of 300 bytes copied to ten places of a text over four symbols:
+  // groups that take several rounds of doubling to part.
+  std::vector<uint8_t> copied = kelp::test::FewSymbols(rng, kSuffixBlockMax, 4);
+  for (int k = 0; k < 10; ++k) {
+    const size_t from = rng() % 30000;
+    std::copy(copied.begin() + static_cast<ptrdiff_t>(from), copied.begin() + static_cast<ptrdiff_t>(from + 300),
+              copied.begin() + static_cast<ptrdiff_t>(32768 + k * 3000 + rng() % 2000));
+  }
+  // Triples drawn from 256: few distinct keys, many equal ones, no copies.
+  std::vector<uint8_t> triples;
+  std::vector<uint32_t> set(256);
+  for (uint32_t& v : set) v = static_cast<uint32_t>(rng());
+  while (triples.size() < static_cast<size_t>(kSuffixBlockMax)) {
+    const uint32_t v = set[rng() % set.size()];
+    for (int shift : {16, 8, 0}) triples.push_back(static_cast<uint8_t>(v >> shift));
+  }
+  triples.resize(kSuffixBlockMax);
+  // A random text over four symbols whose last 25000 bytes copy its first:
+  // the copies share thousands of bytes, found from samples at the same
+  // places in both whatever the distance.
+  std::vector<uint8_t> copiedStart = kelp::test::FewSymbols(rng, kSuffixBlockMax, 4);
+  std::copy(copiedStart.begin(), copiedStart.begin() + 25000, copiedStart.end() - 25000);
+  // Texts that repeat themselves at length, where the sort by prefixes gives
+  // up by its samples or by the work of its rounds.
+  std::vector<uint8_t> halves = kelp::test::RandomBytes(rng, 40000);
+  std::copy(halves.begin(), halves.begin() + 20000, halves.begin() + 20000);
+  std::vector<uint8_t> shifted = kelp::test::FewSymbols(rng, kSuffixBlockMax, 4);
+  std::copy(shifted.begin(), shifted.begin() + (kSuffixBlockMax - 33768), shifted.begin() + 33768);
+  std::vector<Case> cases = {
+      {"65536 bytes over 2", kelp::test::FewSymbols(rng, kSuffixBlockMax, 2), kKeepsGoing},
+      {"65536 bytes over 4", kelp::test::FewSymbols(rng, kSuffixBlockMax, 4), kKeepsGoing},
+      {"20000 random bytes", kelp::test::RandomBytes(rng, 20000), kKeepsGoing},
+      {"runs of the smallest symbol up to the end", tail, kKeepsGoing},
+      {"a string planted 24 times", planted, kKeepsGoing},
+      {"300-byte pieces copied ten times", copied, kKeepsGoing},
+      {"triples drawn from 256", triples, kKeepsGoing},
+      {"the first 25000 bytes copied to the end", copiedStart, kGivesUp},
+      {"ab x 3000", Repeat("ab", 3000), kGivesUp},
+      {"5000 equal bytes", std::vector<uint8_t>(5000, 7), kGivesUp},
+      {"random halves", halves, kGivesUp},
+      {"4 symbols repeated from 33768", shifted, kGivesUp},
+  };
+  for (int k = 0; k < 200; ++k) {
+    const size_t n = 1 + rng() % 300;
+    cases.push_back({std::to_string(n) + " bytes over " + std::to_string(1 + k % 5),
+                     kelp::test::FewSymbols(rng, n, 1 + k % 5), kEither});
+  }
+  for (const Case& c : cases) {
+    const bool kept = ExpectEachSortMatches(c.text, c.name);
+    if (c.prefixSort != kEither) {
+      EXPECT_EQ(kept, c.prefixSort == kKeepsGoing) << c.name;
+    }
   }
 }
 

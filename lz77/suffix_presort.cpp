@@ -1,0 +1,267 @@
+// Suffix sorting by the first few symbols, for texts whose suffixes part
+// early (random over few symbols, colliding triples): each position's first
+// 36 bits' worth of symbols become one key, the keys are sorted by three
+// passes of a 12-bit radix sort, and suffixes with equal keys are put in
+// order by doubling (Manber and Myers, Larsson and Sadakane): a group that
+// shares h symbols is sorted by the ranks of the suffixes h further on, which
+// orders it by 2h symbols. Inducing (SA-IS) costs several passes with random
+// reads per level and recurses on such texts; this costs three passes and a
+// few rounds over the groups that remain.
+//
+// The attempt is bounded, as it must cost little when it fails: when the
+// keys of evenly spread positions repeat, or once the rounds have passed
+// kRoundWorkPerByte group members per text byte, the text repeats itself at
+// length and the caller sorts it by inducing instead.
+//
+// Symbols are the byte values present, numbered in order, in as few bits as
+// their count needs; past the text's end a key holds 0s. Equal keys then mean
+// equal bytes as far as both suffixes reach within the key, and a key that
+// differs orders its suffixes as their bytes do (a suffix that ends, padded
+// with the smallest symbol, sorts no later than one that goes on).
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "suffix_array.h"
+
+namespace {
+
+constexpr int32_t kInsertionRun = 16;
+constexpr int32_t kRoundWorkPerByte = 1;
+constexpr int32_t kKeyBits = 36;
+constexpr int32_t kDigitBits = 12;
+constexpr int32_t kPasses = kKeyBits / kDigitBits;
+constexpr uint32_t kDigits = 1u << kDigitBits;
+constexpr int32_t kPositionBits = 16;
+// Keys of evenly spread positions that the sort samples first: when more
+// than kSampleRepeats of them equal another, the text repeats itself and
+// goes straight to induced sorting.
+constexpr int32_t kSamples = 256;
+constexpr int32_t kSampleRepeats = 32;
+// Positions sampled by their key's value too, about one in
+// 2^kContentSamplingBits, so that two copies of a stretch are sampled at the
+// same places whatever the distance between them: when more than one in
+// kContentRepeatShare of those repeats, or there are more than
+// kContentSamplesMax (a few keys fill the text), the same.
+constexpr int32_t kContentSamplingBits = 6;
+constexpr int32_t kContentRepeatShare = 16;
+constexpr int32_t kContentSamplesMax = kSuffixBlockMax / 16;
+constexpr uint64_t kContentMix = 0x9E3779B97F4A7C15u;
+
+// A key above a position, one 64-bit word each, kept in memory that the
+// construction owns as 32-bit words.
+inline uint64_t LoadWord(const int32_t* words, int32_t i) {
+  uint64_t v;
+  std::memcpy(&v, words + 2 * i, sizeof v);
+  return v;
+}
+inline void StoreWord(int32_t* words, int32_t i, uint64_t v) { std::memcpy(words + 2 * i, &v, sizeof v); }
+
+// The positions of a group, each above the key that orders it in this
+// round: the rank of the suffix h further on, or, for a suffix that ends
+// within h symbols (a prefix of the others), less than any rank, the shorter
+// the less. Keys are offset to stay positive.
+constexpr int32_t kGroupPositionBits = 17;
+
+void SortGroup(uint64_t* items, int32_t count) {
+  if (count > kInsertionRun) {
+    std::sort(items, items + count);
+    return;
+  }
+  for (int32_t k = 1; k < count; ++k) {
+    const uint64_t v = items[k];
+    int32_t j = k;
+    while (j > 0 && items[j - 1] > v) {
+      items[j] = items[j - 1];
+      --j;
+    }
+    items[j] = v;
+  }
+}
+
+// One round of doubling over the groups [group[2k], group[2k + 1]) of sa,
+// whose members share h symbols; rank[p] is the last index of p's group.
+// Writes the groups still unsorted to next; returns how many.
+int32_t DoubleRound(int32_t n, int32_t h, int32_t* sa, int32_t* rank, const int32_t* group,
+                    int32_t groups, int32_t* next, uint64_t* items) {
+  int32_t nextGroups = 0;
+  for (int32_t k = 0; k < groups; ++k) {
+    const int32_t from = group[2 * k];
+    const int32_t count = group[2 * k + 1] - from;
+    for (int32_t m = 0; m < count; ++m) {
+      const int32_t p = sa[from + m];
+      const int64_t after = static_cast<int64_t>(p) + h;
+      const int64_t key = after < n ? rank[after] : n - 1 - after;  // -1 - (after - n)
+      const uint64_t item = static_cast<uint64_t>(key + n + 1) << kGroupPositionBits | static_cast<uint32_t>(p);
+      std::memcpy(items + m, &item, sizeof item);  // memcpy makes the words 64-bit objects
+    }
+    SortGroup(items, count);
+    for (int32_t m = 0; m < count;) {
+      const uint64_t key = items[m] >> kGroupPositionBits;
+      int32_t end = m + 1;
+      while (end < count && items[end] >> kGroupPositionBits == key) ++end;
+      for (int32_t j = m; j < end; ++j) {
+        const auto p = static_cast<int32_t>(items[j] & ((1u << kGroupPositionBits) - 1));
+        sa[from + j] = p;
+        rank[p] = from + end - 1;
+      }
+      if (end - m > 1) {
+        next[2 * nextGroups] = from + m;
+        next[2 * nextGroups + 1] = from + end;
+        ++nextGroups;
+      }
+      m = end;
+    }
+  }
+  return nextGroups;
+}
+
+// Whether the keys of kSamples evenly spread positions repeat too often.
+bool SamplesRepeat(const int32_t* words, int32_t n) {
+  uint64_t keys[kSamples];
+  const int32_t samples = n < kSamples ? n : kSamples;
+  for (int32_t k = 0; k < samples; ++k) {
+    keys[k] = LoadWord(words, static_cast<int32_t>(static_cast<int64_t>(k) * n / samples)) >> kPositionBits;
+  }
+  int32_t repeats = 0;
+  for (int32_t k = 1; k < samples; ++k) {  // insertion sort of a few
+    const uint64_t v = keys[k];
+    int32_t j = k;
+    while (j > 0 && keys[j - 1] > v) {
+      keys[j] = keys[j - 1];
+      --j;
+    }
+    keys[j] = v;
+  }
+  for (int32_t k = 1; k < samples; ++k) repeats += keys[k] == keys[k - 1];
+  return repeats > kSampleRepeats;
+}
+
+// Whether the content samples (positions) repeat too often: a sample
+// repeats when another has its key and the keys one and two lengths further
+// on too, a stretch of three keys copied, as texts of few distinct keys
+// (small alphabets, colliding triples) have equal keys without copies.
+bool ContentSamplesRepeat(const int32_t* words, int32_t n, int32_t perKey, int32_t* samples,
+                          int32_t count) {
+  if (count > kContentSamplesMax) return true;
+  const auto keyAt = [&](int32_t p) { return p < n ? LoadWord(words, p) >> kPositionBits : ~uint64_t{0} - p; };
+  std::sort(samples, samples + count, [&](int32_t a, int32_t b) { return keyAt(a) < keyAt(b); });
+  int32_t repeats = 0;
+  for (int32_t k = 1; k < count; ++k) {
+    const int32_t a = samples[k - 1];
+    const int32_t b = samples[k];
+    repeats += keyAt(a) == keyAt(b) && keyAt(a + perKey) == keyAt(b + perKey) &&
+               keyAt(a + 2 * perKey) == keyAt(b + 2 * perKey);
+  }
+  return repeats * kContentRepeatShare > count;
+}
+
+}  // namespace
+
+bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t) {
+  if (n <= 1) {
+    if (n == 1) t.sa[0] = 0;
+    return true;
+  }
+  // Symbols: the byte values present, numbered in order.
+  uint32_t code[256] = {};
+  for (int32_t i = 0; i < n; ++i) code[text[i]] = 1;
+  uint32_t symbols = 0;
+  for (uint32_t& c : code) {
+    const uint32_t present = c;
+    c = symbols;
+    symbols += present;
+  }
+  const int32_t bits = symbols <= 2 ? 1 : std::bit_width(symbols - 1);
+  const int32_t perKey = kKeyBits / bits;
+  const int32_t topShift = bits * (perKey - 1);
+
+  // Each word: the key above the position's 16 bits, built from the end.
+  int32_t* words = t.lcp;       // 2n words: the lcp and spare tables
+  int32_t* sorted = t.scratch;  // 2n words of the scratch
+  // The content samples go to sa, free until the counts.
+  uint64_t key = 0;
+  int32_t contentSamples = 0;
+  for (int32_t i = n - 1; i >= 0; --i) {
+    key = key >> bits | static_cast<uint64_t>(code[text[i]]) << topShift;
+    StoreWord(words, i, key << kPositionBits | static_cast<uint32_t>(i));
+    if ((key * kContentMix) >> (64 - kContentSamplingBits) == 0 && contentSamples <= kContentSamplesMax) {
+      t.sa[contentSamples++] = i;
+    }
+  }
+  if (SamplesRepeat(words, n) || ContentSamplesRepeat(words, n, perKey, t.sa, contentSamples)) return false;
+
+  // Least significant digit first, the counts of every digit taken in one
+  // pass; a digit that all keys share is skipped. The counts live in sa
+  // until the positions go there.
+  auto* count = reinterpret_cast<uint32_t*>(t.sa);
+  static_assert(kPasses * kDigits <= static_cast<uint32_t>(kSuffixBlockMax));
+  std::memset(count, 0, sizeof(uint32_t) * kPasses * kDigits);
+  for (int32_t i = 0; i < n; ++i) {
+    const uint64_t w = LoadWord(words, i) >> kPositionBits;
+    for (int32_t d = 0; d < kPasses; ++d) ++count[d * kDigits + ((w >> (d * kDigitBits)) & (kDigits - 1))];
+  }
+  for (int32_t d = 0; d < kPasses; ++d) {
+    uint32_t* digitCount = count + d * kDigits;
+    const int32_t shift = kPositionBits + d * kDigitBits;
+    if (digitCount[(LoadWord(words, 0) >> shift) & (kDigits - 1)] == static_cast<uint32_t>(n)) continue;
+    uint32_t sum = 0;
+    for (uint32_t v = 0; v < kDigits; ++v) {
+      const uint32_t c = digitCount[v];
+      digitCount[v] = sum;
+      sum += c;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+      const uint64_t w = LoadWord(words, i);
+      StoreWord(sorted, static_cast<int32_t>(digitCount[(w >> shift) & (kDigits - 1)]++), w);
+    }
+    int32_t* swap = words;
+    words = sorted;
+    sorted = swap;
+  }
+
+  // Positions in key order, each with the last index of its run of equal
+  // keys as its rank; the runs longer than one are the first groups.
+  int32_t* rank = sorted;
+  int32_t* group = sorted + n;
+  int32_t groups = 0;
+  for (int32_t r = 0; r < n;) {
+    const uint64_t runKey = LoadWord(words, r) >> kPositionBits;
+    int32_t end = r + 1;
+    while (end < n && LoadWord(words, end) >> kPositionBits == runKey) ++end;
+    for (int32_t j = r; j < end; ++j) {
+      const auto p = static_cast<int32_t>(LoadWord(words, j) & ((1u << kPositionBits) - 1));
+      t.sa[j] = p;
+      rank[p] = end - 1;
+    }
+    if (end - r > 1) {
+      group[2 * groups] = r;
+      group[2 * groups + 1] = end;
+      ++groups;
+    }
+    r = end;
+  }
+
+  // Doubling rounds, the group lists and a group's items where the keys were.
+  int32_t* next = words;
+  // n words from an 8-byte boundary, of the 2n + 1 there (lcp and spare
+  // hold that, and so does the scratch): n / 2 items.
+  int32_t* itemWords = words + n;
+  if (reinterpret_cast<uintptr_t>(itemWords) % alignof(uint64_t) != 0) ++itemWords;
+  auto* items = reinterpret_cast<uint64_t*>(itemWords);
+  int64_t work = 0;
+  for (int64_t h = perKey; groups > 0; h *= 2) {
+    for (int32_t k = 0; k < groups; ++k) {
+      const int32_t count = group[2 * k + 1] - group[2 * k];
+      if (count > n / 2) return false;
+      work += count;
+    }
+    if (work > static_cast<int64_t>(kRoundWorkPerByte) * n || h >= n) return false;
+    groups = DoubleRound(n, static_cast<int32_t>(h), t.sa, rank, group, groups, next, items);
+    int32_t* swap = group;
+    group = next;
+    next = swap;
+  }
+  return true;
+}
