@@ -199,7 +199,7 @@ bool DecodeWideAt(TokenReader& r, int32_t limit) {
   bool ok = true;
   do {
     const uint32_t sh = t.p & 7;
-    const uint32_t x = LoadBe<uint16_t>(t.src + (t.p >> 3)) << (16 + sh);
+    const uint32_t x = kelp::LoadBe16(t.src + (t.p >> 3)) << (16 + sh);
     if (x < 0x8000'0000u) {
       t.dst[t.i++] = static_cast<uint8_t>(x >> 23);
       t.p += 9;
