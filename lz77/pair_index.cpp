@@ -16,6 +16,7 @@
 // from the triple tables (triple_tables.h), which BuildIndex fills alongside.
 
 #include <kelp/lz77.h>
+#include "pair_nodes.h"
 #include "triple_tables.h"
 
 namespace kelp::lz77 {
@@ -23,10 +24,6 @@ namespace {
 
 inline uint32_t PairKey(const uint8_t* w, int32_t p) {
   return static_cast<uint32_t>(w[p]) << 8 | w[p + 1];
-}
-
-inline bool StartsNode(const uint8_t* w, int32_t p) {
-  return w[p] != w[p + 1] || p == 0 || w[p - 1] != w[p];
 }
 
 // BuildIndex's first pass: clears the counts of the keys and buckets present

@@ -19,14 +19,11 @@
 #include <algorithm>
 
 #include <kelp/lz77.h>
+#include "pair_nodes.h"
 #include "suffix_array.h"
 
 namespace kelp::lz77 {
 namespace {
-
-inline bool StartsNode(const uint8_t* w, int32_t p) {
-  return w[p] != w[p + 1] || p == 0 || w[p - 1] != w[p];
-}
 
 // The sorted candidates and, for each position, where it lies among them.
 struct CandidateRanks {
