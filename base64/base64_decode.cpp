@@ -11,10 +11,8 @@
 // ("=", invalid bytes, a group split by whitespace or by the end of the
 // call) goes one character at a time until the state machine is back at
 // the start of a group with nothing pending.
-#include <bit>
-#include <cstring>
-
 #include <kelp/base64.h>
+#include "common/memory_access.h"
 #include "base64_alphabet.h"
 #include "base64_char_class.h"
 #include "base64_kernels.h"
@@ -45,21 +43,12 @@ inline void PutGroup(uint8_t* out, uint32_t group) {
   out[2] = static_cast<uint8_t>(group);
 }
 
-// Four bytes at out, the first one the highest of `word`.
-inline void PutBigEndian32(uint8_t* out, uint32_t word) {
-#if defined(__GNUC__)
-  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap32(word);
-  std::memcpy(out, &word, 4);
-#else
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(word >> (24 - 8 * i));
-#endif
-}
-
-// Four groups' twelve bytes in three 4-byte stores.
+// Four groups' twelve bytes in three 4-byte stores, each word's highest byte
+// first.
 inline void PutFourGroups(uint8_t* out, uint32_t g0, uint32_t g1, uint32_t g2, uint32_t g3) {
-  PutBigEndian32(out, g0 << 8 | g1 >> 16);
-  PutBigEndian32(out + 4, g1 << 16 | g2 >> 8);
-  PutBigEndian32(out + 8, g2 << 24 | g3);
+  StoreBe32(out, g0 << 8 | g1 >> 16);
+  StoreBe32(out + 4, g1 << 16 | g2 >> 8);
+  StoreBe32(out + 8, g2 << 24 | g3);
 }
 
 // Whether a line of our text ends at p: CR LF.

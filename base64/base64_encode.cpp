@@ -10,10 +10,10 @@
 // field, equals 68; a value that never gets there (one not a multiple of 4)
 // never breaks.
 #include <array>
-#include <bit>
-#include <cstring>
 
 #include <kelp/base64.h>
+#include "common/compiler.h"
+#include "common/memory_access.h"
 #include "base64_alphabet.h"
 #include "base64_kernels.h"
 #include "base64_pairs.h"
@@ -21,32 +21,17 @@
 namespace kelp::base64 {
 namespace {
 
-// n input bytes, the first one most significant.
-template <int n>
-inline uint64_t LoadBigEndian(const uint8_t* src) {
-  uint64_t v = 0;
-  for (int i = 0; i < n; ++i) v = (v << 8) | src[i];
-  return v;
-}
-
 // The four characters of a 24-bit group: two pairs stored as they are
 // looked up, with no shifting them together.
+// (A pair holds its first character in the low byte.)
 inline void PutPairs(char* out, uint32_t g) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(out, &kBase64Pairs[g >> 12], 2);
-    std::memcpy(out + 2, &kBase64Pairs[g & 0xFFF], 2);
-  } else {
-    uint16_t a = kBase64Pairs[g >> 12], b = kBase64Pairs[g & 0xFFF];
-    out[0] = static_cast<char>(a);
-    out[1] = static_cast<char>(a >> 8);
-    out[2] = static_cast<char>(b);
-    out[3] = static_cast<char>(b >> 8);
-  }
+  StoreLe16(out, kBase64Pairs[g >> 12]);
+  StoreLe16(out + 2, kBase64Pairs[g & 0xFFF]);
 }
 
 // One group: 3 bytes -> 4 characters.
 inline char* PutGroup(char* out, const uint8_t* src) {
-  PutPairs(out, static_cast<uint32_t>(LoadBigEndian<3>(src)));
+  PutPairs(out, static_cast<uint32_t>(LoadBeBytes<3>(src)));
   return out + 4;
 }
 
@@ -54,8 +39,8 @@ inline char* PutGroup(char* out, const uint8_t* src) {
 // characters) a step, then two, then one.
 inline char* PutGroups(char* out, const uint8_t* src, uint32_t n) {
   for (; n >= 4; n -= 4, src += 12, out += 16) {
-    uint64_t hi = LoadBigEndian<8>(src);
-    uint32_t lo = static_cast<uint32_t>(LoadBigEndian<4>(src + 8));
+    uint64_t hi = LoadBeBytes<8>(src);
+    uint32_t lo = static_cast<uint32_t>(LoadBeBytes<4>(src + 8));
     uint32_t g0 = static_cast<uint32_t>(hi >> 40);
     uint32_t g1 = static_cast<uint32_t>(hi >> 16) & 0xFFFFFF;
     uint32_t g2 = (static_cast<uint32_t>(hi & 0xFFFF) << 8) | (lo >> 24);
@@ -66,7 +51,7 @@ inline char* PutGroups(char* out, const uint8_t* src, uint32_t n) {
     PutPairs(out + 12, g3);
   }
   if (n >= 2) {
-    uint64_t v = LoadBigEndian<6>(src);
+    uint64_t v = LoadBeBytes<6>(src);
     PutPairs(out, static_cast<uint32_t>(v >> 24));
     PutPairs(out + 4, static_cast<uint32_t>(v) & 0xFFFFFF);
     n -= 2;
@@ -79,7 +64,7 @@ inline char* PutGroups(char* out, const uint8_t* src, uint32_t n) {
 
 // Whole lines, each CR LF and then the 68 characters of the next 51 bytes:
 // the text that follows a full line.
-[[gnu::noinline]] char* PutLines(char* out, const uint8_t* src, size_t lines) {
+KELP_NOINLINE char* PutLines(char* out, const uint8_t* src, size_t lines) {
   for (; lines != 0; --lines, src += kLineBytes) {
     out[0] = '\r';
     out[1] = '\n';

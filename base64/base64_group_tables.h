@@ -5,10 +5,9 @@
 #define KELP_BASE64_BASE64_GROUP_TABLES_H
 
 #include <array>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 
+#include "common/memory_access.h"
 #include "base64_char_class.h"
 
 namespace kelp::base64 {
@@ -46,14 +45,7 @@ inline uint32_t Group(const uint8_t* p) {
 }
 
 // The group's bytes, the low byte first.
-inline void Put3(uint8_t* out, uint32_t x) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(out, &x, 2);
-    out[2] = static_cast<uint8_t>(x >> 16);
-  } else {
-    for (int i = 0; i < 3; ++i) out[i] = static_cast<uint8_t>(x >> (8 * i));
-  }
-}
+inline void Put3(uint8_t* out, uint32_t x) { StoreLeBytes<3>(out, x); }
 
 }  // namespace detail
 

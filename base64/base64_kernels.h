@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/compiler.h"
+
 namespace kelp::base64 {
 
 // A full line of our text with the line break before it: CR LF and 68
@@ -72,12 +74,8 @@ size_t DecodeLinesAvx2(const uint8_t* src, size_t len, uint8_t* out);
 
 }  // namespace kelp::base64
 
-// A 32-bit Windows caller may enter with the stack aligned to 4 bytes only;
-// the vector entry points realign it before anything is spilled there.
-#if defined(__i386__)
-#define KELP_BASE64_REALIGN_STACK __attribute__((force_align_arg_pointer))
-#else
-#define KELP_BASE64_REALIGN_STACK
-#endif
+// The vector entry points realign a 32-bit Windows caller's stack, which
+// may be aligned to 4 bytes only, before anything is spilled there.
+#define KELP_BASE64_REALIGN_STACK KELP_REALIGN_STACK
 
 #endif  // KELP_BASE64_BASE64_KERNELS_H

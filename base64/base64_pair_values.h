@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/memory_access.h"
 #include "base64_alphabet.h"
 
 namespace kelp::base64 {
@@ -42,8 +43,7 @@ static_assert(kBase64PairValues['A' | '=' << 8] == -1 && kBase64PairValues['\r' 
 
 // The value of the two characters at p (any alignment).
 inline int32_t PairValue(const uint8_t* p) {
-  uint16_t word = static_cast<uint16_t>(p[0] | p[1] << 8);
-  return kBase64PairValues[word];
+  return kBase64PairValues[LoadLe16(p)];
 }
 
 // The 24-bit value of a group from its two pairs, first byte highest;

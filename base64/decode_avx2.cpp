@@ -3,7 +3,7 @@
 #include "base64_kernels.h"
 
 #if defined(KELP_BASE64_X86)
-#define KELP_BASE64_TARGET __attribute__((target("avx2")))
+#define KELP_BASE64_TARGET KELP_TARGET("avx2")
 #include "decode_steps_128.h"
 
 namespace kelp::base64 {

@@ -6,7 +6,7 @@
 #include "base64_kernels.h"
 
 #if defined(KELP_BASE64_X86)
-#define KELP_BASE64_TARGET __attribute__((target("avx2")))
+#define KELP_BASE64_TARGET KELP_TARGET("avx2")
 #include "encode_steps_128.h"
 
 namespace kelp::base64 {

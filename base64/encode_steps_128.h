@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/memory_access.h"
 #include "base64_pairs.h"
 
 namespace kelp::base64 {
@@ -49,9 +50,7 @@ KELP_BASE64_TARGET inline __m128i ToAlphabet(__m128i v) {
 // a whole vector step for one group. The group is bytes 1-3 of the 4 at
 // src (x86 only: little-endian).
 inline void EncodeGroupScalar(const uint8_t* src, char* out) {
-  uint32_t word;
-  std::memcpy(&word, src, 4);
-  uint32_t g = __builtin_bswap32(word) & 0xFFFFFF;
+  uint32_t g = LoadBe32(src) & 0xFFFFFF;
   std::memcpy(out, &kBase64Pairs[g >> 12], 2);
   std::memcpy(out + 2, &kBase64Pairs[g & 0xFFF], 2);
 }

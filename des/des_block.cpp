@@ -11,52 +11,44 @@
 #include <cstdint>
 
 #include <kelp/des.h>
+#include "common/compiler.h"
+#include "common/memory_access.h"
+#include "des_swap.h"
 #include "des_tables.h"
-#include "des_words.h"
 
+namespace kelp::des {
 namespace {
 
-using des_detail::LoadLe32;
-using des_detail::StoreLe32;
-
-// Exchanges the bits of a and b selected by mask.
-[[gnu::always_inline]] inline void Swap(uint32_t& a, uint32_t& b, uint32_t mask) {
-  const uint32_t m = (a ^ b) & mask;
-  a ^= m;
-  b ^= m;
-}
-
 // Block bytes -> L0 and R0 in the working form.
-[[gnu::always_inline]] inline void InitialPermutation(const DesBlock* in, uint32_t& l,
-                                                      uint32_t& r) {
+KELP_ALWAYS_INLINE inline void InitialPermutation(const DesBlock* in, uint32_t& l, uint32_t& r) {
   uint32_t a = std::rotr(LoadLe32(in->chBytes + 4), 4);
   uint32_t b = LoadLe32(in->chBytes);
-  Swap(a, b, 0x0f0f0f0fu);
+  SwapBits(a, b, 0x0f0f0f0fu);
   a = std::rotr(a, 12);
-  Swap(a, b, 0xffff0000u);
+  SwapBits(a, b, 0xffff0000u);
   a = std::rotr(a, 18);
-  Swap(a, b, 0x33333333u);
+  SwapBits(a, b, 0x33333333u);
   a = std::rotr(a, 22);
-  Swap(a, b, 0xff00ff00u);
+  SwapBits(a, b, 0xff00ff00u);
   a = std::rotr(a, 9);
-  Swap(a, b, 0x55555555u);
+  SwapBits(a, b, 0x55555555u);
   l = std::rotl(a, 2);
   r = std::rotl(b, 1);
 }
 
 // R16 L16 -> the output block's bytes, the inverse of the above.
-[[gnu::always_inline]] inline void FinalPermutation(uint32_t l, uint32_t r, DesBlock* out) {
+KELP_ALWAYS_INLINE inline void FinalPermutation(uint32_t l, uint32_t r, DesBlock* out) {
   uint32_t a = std::rotr(l, 1);
   uint32_t b = std::rotr(r, 2);
-  Swap(a, b, 0x55555555u);
+  SwapBits(a, b, 0x55555555u);
   b = std::rotl(b, 9);
-  Swap(a, b, 0xff00ff00u);
+  SwapBits(a, b, 0xff00ff00u);
   b = std::rotl(b, 22);
-  Swap(a, b, 0x33333333u);
+  SwapBits(a, b, 0x33333333u);
   b = std::rotl(b, 18);
-  Swap(a, b, 0xffff0000u);
+  SwapBits(a, b, 0xffff0000u);
   b = std::rotl(b, 12);
-  Swap(a, b, 0x0f0f0f0fu);
+  SwapBits(a, b, 0x0f0f0f0fu);
   b = std::rotl(b, 4);
   StoreLe32(out->chBytes, a);
   StoreLe32(out->chBytes + 4, b);
@@ -67,7 +59,7 @@ using des_detail::StoreLe32;
 // bits 6 and 7 of every round-key byte), index the eight tables. Masking
 // each byte on its own is the same as masking u and v with 0x3f3f3f3f first,
 // and saves an operation on the round's critical path.
-[[gnu::always_inline]] inline void Round(uint32_t& into, uint32_t from, const DesRoundKey& key) {
+KELP_ALWAYS_INLINE inline void Round(uint32_t& into, uint32_t from, const DesRoundKey& key) {
   const auto& t = DesRoundTables;
   const uint32_t u = from ^ LoadLe32(key.chGroups);
   const uint32_t v = std::rotr(from, 4) ^ LoadLe32(key.chGroups + 4);
@@ -86,8 +78,8 @@ using des_detail::StoreLe32;
 // The halves are never exchanged: odd rounds update L, even rounds R.
 // Decryption takes round key 17 - n in round n.
 template <bool kDecrypt>
-[[gnu::always_inline]] inline DesBlock* Crypt(const DesBlock* in, DesBlock* out,
-                                              const DesKeySchedule* schedule) {
+KELP_ALWAYS_INLINE inline DesBlock* Crypt(const DesBlock* in, DesBlock* out,
+                                          const DesKeySchedule* schedule) {
   const DesRoundKey* k = schedule->rounds;
   constexpr auto K = [](int n) { return kDecrypt ? 16 - n : n - 1; };
   uint32_t l, r;
@@ -113,13 +105,14 @@ template <bool kDecrypt>
 }
 
 }  // namespace
+}  // namespace kelp::des
 
 extern "C" DesBlock* DesEncryptBlock(const DesBlock* in, DesBlock* out,
                                      const DesKeySchedule* schedule) {
-  return Crypt<false>(in, out, schedule);
+  return kelp::des::Crypt<false>(in, out, schedule);
 }
 
 extern "C" DesBlock* DesDecryptBlock(const DesBlock* in, DesBlock* out,
                                      const DesKeySchedule* schedule) {
-  return Crypt<true>(in, out, schedule);
+  return kelp::des::Crypt<true>(in, out, schedule);
 }

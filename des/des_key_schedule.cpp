@@ -6,21 +6,12 @@
 #include <utility>
 
 #include <kelp/des.h>
+#include "common/memory_access.h"
+#include "des_swap.h"
 #include "des_tables.h"
-#include "des_words.h"
 
+namespace kelp::des {
 namespace {
-
-using des_detail::LoadLe32;
-using des_detail::StoreLe32;
-
-// Exchanges the bits of (x >> s) and y selected by mask; x and y may be the
-// same word.
-inline void SwapStep(uint32_t& x, uint32_t& y, int s, uint32_t mask) {
-  const uint32_t m = ((x >> s) ^ y) & mask;
-  y ^= m;
-  x ^= m << s;
-}
 
 // Tables 3 and 6 take their six bits from within one byte of the half (C17
 // to C24, D9 to D16), table 8 five of its six (D21 to D28; D8 lies apart),
@@ -38,7 +29,7 @@ constexpr ByteIndexTable MakeByteIndexTable(int table, int firstBit) {
   for (int u = 0; u < 256; ++u) {
     int index = 0;
     for (int b = 0; b < 6; ++b) {
-      const int feed = des_detail::kKeyTableFeeds[table][b];
+      const int feed = kKeyTableFeeds[table][b];
       if (InByte(feed, firstBit)) index |= ((u >> (feed - firstBit)) & 1) << b;
     }
     t[u] = static_cast<uint8_t>(index);
@@ -51,7 +42,7 @@ constexpr ByteIndexTable MakeByteIndexTable(int table, int firstBit) {
 constexpr int FeedsOutsideByte(int table, int firstBit) {
   int outside = 0;
   for (int b = 0; b < 6; ++b) {
-    if (!InByte(des_detail::kKeyTableFeeds[table][b], firstBit)) outside |= 1 << b;
+    if (!InByte(kKeyTableFeeds[table][b], firstBit)) outside |= 1 << b;
   }
   return outside;
 }
@@ -64,21 +55,11 @@ constexpr ByteIndexTable kTable8Index = MakeByteIndexTable(7, 21);  // from D21-
 
 // Each entry is the OR of the entries of its single bits, so checking the
 // lookups bit by bit below covers every byte value.
-constexpr bool IsLinear(const ByteIndexTable& t) {
-  for (int u = 0; u < 256; ++u) {
-    int expect = 0;
-    for (int b = 0; b < 8; ++b) {
-      if ((u >> b) & 1) expect |= t[1u << b];
-    }
-    if (t[u] != expect) return false;
-  }
-  return t[0] == 0;
-}
 static_assert(IsLinear(kTable3Index) && IsLinear(kTable6Index) && IsLinear(kTable8Index));
 
 // C (or D) with bit i at word bit i-1 -> the OR of the four lookups of its
-// half. Each index gathers the six bits that des_detail::kKeyTableFeeds
-// names for its table; bits 28-31 of the word are never read.
+// half. Each index gathers the six bits that kKeyTableFeeds names for its
+// table; bits 28-31 of the word are never read.
 constexpr uint32_t LookupC(uint32_t c) {
   const auto& k = DesKeyTables;
   return k[0][c & 0x3f] |                                                         // C1-C6
@@ -100,8 +81,8 @@ constexpr uint32_t LookupD(uint32_t d) {
 constexpr bool LookupsFollowPC2() {
   for (int i = 1; i <= 28; ++i) {
     const uint32_t w = uint32_t{1} << (i - 1);
-    if (LookupC(w) != des_detail::KeyBitContribution(0, i)) return false;
-    if (LookupD(w) != des_detail::KeyBitContribution(1, i)) return false;
+    if (LookupC(w) != KeyBitContribution(0, i)) return false;
+    if (LookupD(w) != KeyBitContribution(1, i)) return false;
   }
   return LookupC(0xf0000000u) == 0 && LookupD(0xf0000000u) == 0;
 }
@@ -142,23 +123,28 @@ inline void SetRoundKeys(uint64_t cc, uint64_t dd, DesKeySchedule* schedule,
   (SetRoundKey<kRounds>(cc, dd, schedule), ...);
 }
 
-}  // namespace
-
-extern "C" void DesSetKey(const DesBlock* key, DesKeySchedule* schedule) {
+inline void SetKey(const DesBlock* key, DesKeySchedule* schedule) {
   uint32_t w0 = LoadLe32(key->chBytes);
   uint32_t w1 = LoadLe32(key->chBytes + 4);
 
   // Permuted choice 1: afterwards C bit i is bit i-1 of w0 and D bit i bit
   // i-1 of w1; bits 28-31 hold the parity bits.
-  SwapStep(w1, w0, 4, 0x0f0f0f0fu);
-  SwapStep(w0, w1, 4, 0x01010101u);
-  SwapStep(w0, w0, 9, 0x00550055u);
-  SwapStep(w1, w1, 9, 0x00550055u);
-  SwapStep(w0, w0, 18, 0x00003333u);
-  SwapStep(w1, w1, 18, 0x00003333u);
-  SwapStep(w1, w1, 16, 0x000000ffu);
+  SwapBits(w1, w0, 0x0f0f0f0fu, 4);
+  SwapBits(w0, w1, 0x01010101u, 4);
+  SwapBits(w0, w0, 0x00550055u, 9);
+  SwapBits(w1, w1, 0x00550055u, 9);
+  SwapBits(w0, w0, 0x00003333u, 18);
+  SwapBits(w1, w1, 0x00003333u, 18);
+  SwapBits(w1, w1, 0x000000ffu, 16);
 
   // Round keys 1 to 16 in order; a right rotation of C and D is the
   // standard's left rotation.
   SetRoundKeys(Doubled(w0), Doubled(w1), schedule, std::make_integer_sequence<int, 16>{});
+}
+
+}  // namespace
+}  // namespace kelp::des
+
+extern "C" void DesSetKey(const DesBlock* key, DesKeySchedule* schedule) {
+  kelp::des::SetKey(key, schedule);
 }

@@ -13,9 +13,10 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
-namespace des_detail {
+namespace kelp::des {
 
 using Table64 = std::array<uint32_t, 64>;
 using Tables8 = std::array<Table64, 8>;
@@ -165,17 +166,22 @@ constexpr bool PC2DropsExactlyTheUnfedBits() {
   return std::popcount(chosen) == 48 && chosen == fed && (chosen & 1) == 0;
 }
 
-// Every entry is the OR of the single-bit entries its index bits select.
-constexpr bool IsLinear(const Table64& t) {
-  for (int x = 0; x < 64; ++x) {
-    uint32_t expect = 0;
-    for (int b = 0; b < 6; ++b) {
-      if ((x >> b) & 1) expect |= t[1u << b];
+// Every entry is the OR of the entries that the single bits of its index
+// select, and entry 0 is 0: the table follows from those entries alone.
+template <class Entry, size_t kSize>
+constexpr bool IsLinear(const std::array<Entry, kSize>& t) {
+  static_assert(std::has_single_bit(kSize));
+  for (size_t x = 0; x < kSize; ++x) {
+    Entry expect = 0;
+    for (size_t bit = 1; bit < kSize; bit <<= 1) {
+      if ((x & bit) != 0) expect |= t[bit];
     }
     if (t[x] != expect) return false;
   }
   return true;
 }
+static_assert(!IsLinear(std::array<uint8_t, 4>{0, 1, 2, 2}));  // entry 3 is not 1 | 2
+static_assert(!IsLinear(std::array<uint8_t, 2>{1, 1}));        // entry 0 is not 0
 
 constexpr uint32_t Touched(const Table64& t) {
   uint32_t bits = 0;
@@ -187,13 +193,9 @@ static_assert(SBoxRowsArePermutations());
 static_assert(PIsPermutation());
 static_assert(PC2DropsExactlyTheUnfedBits());
 
-}  // namespace des_detail
-
-inline constexpr std::array<uint8_t, 16> DesShiftFlags = des_detail::MakeShiftFlags();
-inline constexpr des_detail::Tables8 DesKeyTables = des_detail::MakeKeyTables();
-inline constexpr des_detail::Tables8 DesRoundTables = des_detail::MakeRoundTables();
-
-namespace des_detail {
+inline constexpr std::array<uint8_t, 16> DesShiftFlags = MakeShiftFlags();
+inline constexpr Tables8 DesKeyTables = MakeKeyTables();
+inline constexpr Tables8 DesRoundTables = MakeRoundTables();
 
 constexpr bool ShiftFlagsRotateOnce() {
   int total = 0;
@@ -235,6 +237,6 @@ static_assert(ShiftFlagsRotateOnce());
 static_assert(KeyTablesAreSound());
 static_assert(RoundTablesAreSound());
 
-}  // namespace des_detail
+}  // namespace kelp::des
 
 #endif  // KELP_DES_DES_TABLES_H

@@ -1,9 +1,9 @@
 // Integer logarithms and the byte-wise bit copy that every stream field is
 // built from. Bit 0 of a byte is its most significant bit.
 #include <bit>
-#include <cstring>
 
 #include <kelp/lz77.h>
+#include "common/memory_access.h"
 
 // The smallest k with 2^k >= n, and the largest k with 2^k <= n: the values
 // of doubling a power of two until it reaches n, taken from the bit width so
@@ -28,12 +28,8 @@ bool CCompressLZ77::TestBit(uint8_t value, int32_t nBit) {
   return (value & (1u << (7 - nBit))) != 0;
 }
 
-void CCompressLZ77::SwapByteOrder(uint32_t& word) {
-  unsigned char b[4];
-  std::memcpy(b, &word, 4);
-  const unsigned char swapped[4] = {b[3], b[2], b[1], b[0]};
-  std::memcpy(&word, swapped, 4);
-}
+// Reversing the value's bytes reverses its memory image in either byte order.
+void CCompressLZ77::SwapByteOrder(uint32_t& word) { word = kelp::ByteSwap32(word); }
 
 namespace {
 // Shifts done in 8 bits: a shift by 8 or more gives 0.

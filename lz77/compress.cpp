@@ -3,46 +3,18 @@
 // becomes a literal token; the call gives up with 0 as soon as the stream
 // holds as many whole bytes as the input.
 //
-// Tokens go through a bit accumulator rather than PutCode field by field:
-// each byte is stored once its 8 bits are known, and the last, partial byte
-// is merged into dst under a mask, so dst ends up with exactly the bytes
-// that PutCode would leave (the bits after the last token keep dst's value,
-// and no byte past the last token's is touched). The bit cursor is set to
-// where PutCode would have left it.
+// All tokens go through one bit writer rather than a PutCode call per field
+// (each of which sets up a writer at the cursor and finishes it): each byte
+// is stored once its 8 bits are known, and the last, partial byte is merged
+// into dst under a mask, so dst ends up with exactly the bytes that PutCode
+// would leave (the bits after the last token keep dst's value, and no byte
+// past the last token's is touched). The bit cursor is set to where PutCode
+// would have left it.
 #include <bit>
 
 #include <kelp/lz77.h>
+#include "common/msb_bit_writer.h"
 #include "length_code.h"
-
-namespace {
-
-// Pending bits, the newest in the low bits; fewer than 8 between tokens.
-struct BitSink {
-  uint8_t* dst;
-  int32_t bytes = 0;  // whole bytes stored
-  uint64_t acc = 0;
-  int32_t bits = 0;
-
-  // Appends the low n (0..32) bits of value, most significant first.
-  void Put(uint32_t value, int32_t n) {
-    acc = acc << n | value;
-    bits += n;
-    while (bits >= 8) {
-      bits -= 8;
-      dst[bytes++] = static_cast<uint8_t>(acc >> bits);
-    }
-  }
-
-  // Merges the pending bits into the first bits of dst[bytes].
-  void Finish() {
-    if (bits == 0) return;
-    const auto mask = static_cast<uint8_t>(0xFF << (8 - bits));
-    const auto v = static_cast<uint8_t>(acc << (8 - bits));
-    dst[bytes] = static_cast<uint8_t>((dst[bytes] & ~mask) | (v & mask));
-  }
-};
-
-}  // namespace
 
 int32_t CCompressLZ77::Compress(const uint8_t* src, int32_t len, uint8_t* dst) {
   nBytePos = 0;
@@ -53,11 +25,11 @@ int32_t CCompressLZ77::Compress(const uint8_t* src, int32_t len, uint8_t* dst) {
   if (len <= 0) return 0;  // before any arithmetic on len (INT32_MIN - 1)
   BuildIndex(len);
 
-  BitSink out{dst};
+  kelp::MsbBitWriter out(dst);
   int32_t i = 0;
   int32_t result = 0;
   while (i < len) {
-    if (out.bytes >= len) break;  // result 0
+    if (out.BytePos() >= len) break;  // result 0
     int32_t nMatchPos;
     int32_t nMatchLen;
     if (FindMatch(src, len, i, &nMatchPos, &nMatchLen)) {
@@ -74,8 +46,8 @@ int32_t CCompressLZ77::Compress(const uint8_t* src, int32_t len, uint8_t* dst) {
     }
   }
   out.Finish();
-  nBytePos = out.bytes;
-  nBitPos = out.bits;
+  nBytePos = out.BytePos();
+  nBitPos = out.BitPos();
   if (i >= len) {
     const int32_t size = nBytePos + (nBitPos != 0 ? 1 : 0);
     result = size < len ? size : 0;

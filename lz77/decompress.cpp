@@ -14,6 +14,8 @@
 #include <utility>
 
 #include <kelp/lz77.h>
+#include "common/compiler.h"
+#include "common/memory_access.h"
 
 namespace {
 
@@ -90,18 +92,7 @@ inline uint32_t BitAt(const uint8_t* src, uint32_t pos) {
   return (static_cast<uint32_t>(src[pos >> 3]) >> (7 - (pos & 7))) & 1u;
 }
 
-// The big-endian value of the sizeof(T) bytes at p.
-template <class T>
-inline T LoadBigEndian(const uint8_t* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  if constexpr (std::endian::native == std::endian::little) {
-    if constexpr (sizeof v == 2) v = __builtin_bswap16(v);
-    if constexpr (sizeof v == 4) v = __builtin_bswap32(v);
-    if constexpr (sizeof v == 8) v = __builtin_bswap64(v);
-  }
-  return v;
-}
+using kelp::LoadBe;
 
 // The machine word in which ReadField loads a field.
 using FieldWord = std::conditional_t<(sizeof(void*) >= 8), uint64_t, uint32_t>;
@@ -122,7 +113,7 @@ inline uint32_t ReadField(const uint8_t* src, uint32_t pos, int32_t n) {
   // Eight bytes hold every field with the bits after it; four need a check.
   const bool wordHolds = kFieldWordBytes >= 8 || static_cast<uint32_t>(n) + unused <= 8 * kFieldWordBytes;
   if (lastByte >= kFieldWordBytes - 1 && wordHolds) [[likely]] {
-    const auto word = LoadBigEndian<FieldWord>(src + lastByte - (kFieldWordBytes - 1));
+    const auto word = LoadBe<FieldWord>(src + lastByte - (kFieldWordBytes - 1));
     return static_cast<uint32_t>(word >> unused) & mask;
   }
   const uint8_t* b = src + (pos >> 3);
@@ -151,7 +142,7 @@ struct TokenReader {
 // them) are left-aligned in x with zeros below, with positions of `width`
 // bits (r.i >= 1): copies it and moves r past it, or, at a breach of a
 // limit, moves r.p past the bits read and returns false.
-[[gnu::always_inline]] inline bool DecodeMatch(TokenReader& r, uint32_t x, int32_t valid, int32_t width) {
+KELP_ALWAYS_INLINE inline bool DecodeMatch(TokenReader& r, uint32_t x, int32_t valid, int32_t width) {
   // Count the length prefix among the bits at hand (zeros below them stop
   // the count), then bit by bit while it runs on.
   const int32_t known = valid - 1;
@@ -208,7 +199,7 @@ bool DecodeWideAt(TokenReader& r, int32_t limit) {
   bool ok = true;
   do {
     const uint32_t sh = t.p & 7;
-    const uint32_t x = LoadBigEndian<uint16_t>(t.src + (t.p >> 3)) << (16 + sh);
+    const uint32_t x = kelp::LoadBe16(t.src + (t.p >> 3)) << (16 + sh);
     if (x < 0x8000'0000u) {
       t.dst[t.i++] = static_cast<uint8_t>(x >> 23);
       t.p += 9;

@@ -22,39 +22,18 @@
 // made again there. Both give the same result at every position, so the
 // move can come at any point of a block.
 #include <algorithm>
-#include <bit>
-#include <cstring>
 
 #include <kelp/lz77.h>
+#include "common/compiler.h"
+#include "common/memory_access.h"
 #include "lz77_assert.h"
 #include "triple_tables.h"
 
 namespace {
 
-inline uint64_t Load64(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-// Number of equal leading bytes of two 8-byte loads that differ.
-inline int32_t EqualBytes(uint64_t difference) {
-  if constexpr (std::endian::native == std::endian::little) {
-    return std::countr_zero(difference) >> 3;
-  } else {
-    return std::countl_zero(difference) >> 3;
-  }
-}
-
-// The bits of the first `bytes` (1..8) bytes of an 8-byte load.
-inline uint64_t PrefixMask(int32_t bytes) {
-  const int32_t unused = 64 - 8 * bytes;
-  if constexpr (std::endian::native == std::endian::little) {
-    return ~uint64_t{0} >> unused;
-  } else {
-    return ~uint64_t{0} << unused;
-  }
-}
+using kelp::EqualBytes;
+using kelp::Load64;
+using kelp::PrefixMask;
 
 // Counts from `i` the bytes that agree at a and b, up to `limit`. Eight
 // bytes a load, four loads a step while 32 bytes remain, then single loads,
@@ -215,7 +194,7 @@ struct BucketWalk {
 // returns true, or returns false once the work would reach the allowance
 // (the result is then unusable).
 template <class QuickTest, class Measure>
-[[gnu::always_inline]] inline bool WalkBucket(const BucketWalk& b, QuickTest test, const Measure& measure,
+KELP_ALWAYS_INLINE inline bool WalkBucket(const BucketWalk& b, QuickTest test, const Measure& measure,
                                               int32_t& bestLen, int32_t& bestPos, uint32_t& spent) {
   uint32_t allowance = b.allowance;
   uint32_t measuredWork = 0;

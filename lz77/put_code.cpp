@@ -1,11 +1,12 @@
 // PutCode: one field of the stream at the object's bit cursor.
 //
-// The field is merged into the buffer one destination byte at a time, each
-// byte under a mask of exactly the field's bits, so the bytes it touches keep
-// every other bit and no byte beyond them is read or written. This gives the
-// same bits as swapping the value's bytes and copying them with CopyBits,
-// without the per-byte loop over two source bytes.
+// The field goes through the bit writer, started at the cursor (it takes the
+// bits before the cursor from the buffer) and finished after the field, so
+// the bytes it touches keep every other bit and no byte beyond them is read
+// or written. This gives the same bits as swapping the value's bytes and
+// copying them with CopyBits, without the per-bit work of the copy.
 #include <kelp/lz77.h>
+#include "common/msb_bit_writer.h"
 #include "length_code.h"
 
 namespace {
@@ -14,16 +15,9 @@ namespace {
 // most significant first.
 inline void PutField(uint8_t* p, int32_t nBit, uint32_t value, int32_t nBits) {
   if (nBits <= 0) return;
-  const int32_t end = nBit + nBits;  // 1..39 bits from the start of p[0]
-  const uint64_t fieldMask = (~uint64_t{0} >> (64 - nBits)) << (64 - end);
-  const uint64_t field = (uint64_t{value} << (64 - nBits)) >> nBit;
-  const int32_t bytes = (end + 7) / 8;
-  for (int32_t k = 0; k < bytes; ++k) {
-    const int32_t shift = 56 - 8 * k;
-    const auto m = static_cast<uint8_t>(fieldMask >> shift);
-    const auto v = static_cast<uint8_t>(field >> shift);
-    p[k] = static_cast<uint8_t>((p[k] & ~m) | (v & m));
-  }
+  kelp::MsbBitWriter out(p, 0, nBit);
+  out.Put(value & (~uint32_t{0} >> (32 - nBits)), nBits);
+  out.Finish();
 }
 
 }  // namespace
