@@ -59,12 +59,20 @@ class InducedSort {
   }
 
  private:
-  bool IsLms(int32_t i) const { return i > 0 && isS_[i] && !isS_[i - 1]; }
+  // A position's flags: kS for an S position, kLms as well for an LMS one,
+  // so that testing for LMS, done at random positions, is one load and no
+  // branch. For 0 <= i < n.
+  static constexpr uint8_t kS = 1;
+  static constexpr uint8_t kLms = 2;
+  bool IsLms(int32_t i) const { return (isS_[i] & kLms) != 0; }
 
   void ClassifyAndCount() {
     isS_[n_ - 1] = 0;
     for (int32_t i = n_ - 2; i >= 0; --i) {
-      isS_[i] = s_[i] < s_[i + 1] || (s_[i] == s_[i + 1] && isS_[i + 1]);
+      const uint8_t next = isS_[i + 1];
+      const uint8_t isS = (s_[i] < s_[i + 1]) | ((s_[i] == s_[i + 1]) & next);  // no branch
+      isS_[i] = isS;
+      isS_[i + 1] = static_cast<uint8_t>(next | ((next & ~isS & kS) << 1));
     }
     for (int32_t c = 0; c < alphabet_; ++c) counts_[c] = 0;
     for (int32_t i = 0; i < n_; ++i) ++counts_[s_[i]];
@@ -96,9 +104,18 @@ class InducedSort {
     int32_t* bucket = bucket_;
     const int32_t n = n_;
     sa[bucket[s[n - 1]]++] = n - 1;
+    // Without branches: whether a rank induces one is as good as random, so
+    // a branch on it mispredicts half the time. A rank that induces none
+    // writes to a slot no one reads.
+    int32_t unused = 0;
     for (int32_t r = 0; r < n; ++r) {
-      const int32_t j = sa[r] - 1;
-      if (j >= 0 && !isS[j]) sa[bucket[s[j]]++] = j;
+      const int32_t i = sa[r];
+      const int32_t j = i > 0 ? i - 1 : 0;  // empty ranks hold -1
+      const bool induces = i > 0 && (isS[j] & kS) == 0;
+      int32_t& slot = bucket[s[j]];
+      int32_t* to = induces ? sa + slot : &unused;
+      *to = j;
+      slot += induces;
     }
   }
 
@@ -109,9 +126,15 @@ class InducedSort {
     const uint8_t* isS = isS_;
     int32_t* sa = sa_;
     int32_t* bucket = bucket_;
+    int32_t unused = 0;
     for (int32_t r = n_ - 1; r >= 0; --r) {
-      const int32_t j = sa[r] - 1;
-      if (j >= 0 && isS[j]) sa[--bucket[s[j]]] = j;
+      const int32_t i = sa[r];
+      const int32_t j = i > 0 ? i - 1 : 0;
+      const bool induces = i > 0 && (isS[j] & kS) != 0;
+      int32_t& slot = bucket[s[j]];
+      slot -= induces;
+      int32_t* to = induces ? sa + slot : &unused;
+      *to = j;
     }
   }
 
@@ -131,7 +154,7 @@ class InducedSort {
   bool SameLmsSubstring(int32_t a, int32_t b) const {
     for (int32_t k = 0;; ++k) {
       if (a + k == n_ || b + k == n_) return false;
-      if (s_[a + k] != s_[b + k] || isS_[a + k] != isS_[b + k]) return false;
+      if (s_[a + k] != s_[b + k] || ((isS_[a + k] ^ isS_[b + k]) & kS) != 0) return false;
       if (k > 0) {
         const bool endA = IsLms(a + k);
         const bool endB = IsLms(b + k);
