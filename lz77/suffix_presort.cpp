@@ -65,11 +65,8 @@ inline void StoreWord(int32_t* words, int32_t i, uint64_t v) { std::memcpy(words
 // the less. Keys are offset to stay positive.
 constexpr int32_t kGroupPositionBits = 17;
 
-void SortGroup(uint64_t* items, int32_t count) {
-  if (count > kInsertionRun) {
-    std::sort(items, items + count);
-    return;
-  }
+// Few items sort fastest by insertion.
+void InsertionSort(uint64_t* items, int32_t count) {
   for (int32_t k = 1; k < count; ++k) {
     const uint64_t v = items[k];
     int32_t j = k;
@@ -78,6 +75,14 @@ void SortGroup(uint64_t* items, int32_t count) {
       --j;
     }
     items[j] = v;
+  }
+}
+
+void SortGroup(uint64_t* items, int32_t count) {
+  if (count > kInsertionRun) {
+    std::sort(items, items + count);
+  } else {
+    InsertionSort(items, count);
   }
 }
 
@@ -126,15 +131,7 @@ bool SamplesRepeat(const int32_t* words, int32_t n) {
     keys[k] = LoadWord(words, static_cast<int32_t>(static_cast<int64_t>(k) * n / samples)) >> kPositionBits;
   }
   int32_t repeats = 0;
-  for (int32_t k = 1; k < samples; ++k) {  // insertion sort of a few
-    const uint64_t v = keys[k];
-    int32_t j = k;
-    while (j > 0 && keys[j - 1] > v) {
-      keys[j] = keys[j - 1];
-      --j;
-    }
-    keys[j] = v;
-  }
+  InsertionSort(keys, samples);
   for (int32_t k = 1; k < samples; ++k) repeats += keys[k] == keys[k - 1];
   return repeats > kSampleRepeats;
 }
