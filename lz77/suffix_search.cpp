@@ -33,7 +33,7 @@ struct CandidateRanks {
   int32_t* sharedUp;    // sharedUp[p]: common prefix of p and candidate below[p] - 1
   int32_t* sharedDown;  // sharedDown[p]: of p and the first candidate after p
   // Triple groups: runs of candidates in rank order that share three bytes.
-  int32_t* groupOf;     // groupOf[k]: the group of candidate k
+  int32_t* groupAt;     // groupAt[p]: the group sharing three bytes with p, or -1
   int32_t* groupStart;  // group g's candidates, by position, from groupStart[g]
   int32_t* byPosition;  // every group's candidates, oldest first
   int32_t* inWindow;    // inWindow[g]: the end of group g's candidates in the window
@@ -43,21 +43,13 @@ struct CandidateRanks {
         below(t.spare),
         sharedUp(t.scratch),
         sharedDown(t.scratch + kSuffixBlockMax),
-        groupOf(groups),
+        groupAt(groups),
         groupStart(groups + kSuffixBlockMax),
         byPosition(groups + 2 * kSuffixBlockMax + 1),
         inWindow(groups + 3 * kSuffixBlockMax + 1) {}
 };
 
 int32_t* GroupWords(int32_t* block) { return block + kSuffixTablesWords; }
-
-// The group of candidates that share three bytes with position p, or -1.
-int32_t GroupAround(const CandidateRanks& c, int32_t p, int32_t after, int32_t count) {
-  const int32_t below = c.below[p];
-  if (below > 0 && c.sharedUp[p] >= 3) return c.groupOf[below - 1];
-  if (after < count && c.sharedDown[p] >= 3) return c.groupOf[after];
-  return -1;
-}
 
 constexpr int32_t kNoBound = kSuffixBlockMax;
 
@@ -71,15 +63,21 @@ void CCompressLZ77::SortCandidates(int32_t srclen) {
   const uint8_t* w = pWndBase;
   const auto candidate = [&](int32_t p) { return p < srclen - 1 && StartsNode(w, p); };
   const CandidateRanks c(t, GroupWords(pSuffixTables));
-  // From the last rank down: the prefix shared with the next candidate up.
-  int32_t run = kNoBound;
+  // From the last rank down: the prefix shared with the next candidate up
+  // (0 when there is none).
+  int32_t run = 0;
   for (int32_t r = srclen - 1; r >= 0; --r) {
     const int32_t p = t.sa[r];
     c.sharedDown[p] = run;
     run = candidate(p) ? t.lcp[r] : std::min(run, t.lcp[r]);
   }
-  // From the first rank up, keeping the candidates in place.
+  // From the first rank up, keeping the candidates in place. A group
+  // starts at each candidate that shares fewer than three bytes with the one
+  // before; any other position shares three with the group of the candidate
+  // before it, or else with that of the candidate after it, which then
+  // starts the next group.
   int32_t kept = 0;
+  int32_t groups = 0;
   run = kNoBound;
   for (int32_t r = 0; r < srclen; ++r) {
     const int32_t p = t.sa[r];
@@ -87,13 +85,19 @@ void CCompressLZ77::SortCandidates(int32_t srclen) {
     c.sharedUp[p] = run;
     c.below[p] = kept;
     if (candidate(p)) {
+      if (kept == 0 || run < 3) c.groupStart[groups++] = kept;
+      c.groupAt[p] = groups - 1;
       c.position[kept] = p;
       c.shared[kept] = run;
       ++kept;
       run = kNoBound;
+    } else {
+      c.groupAt[p] = kept > 0 && run >= 3 ? groups - 1 : c.sharedDown[p] >= 3 ? groups : -1;
     }
   }
+  c.groupStart[groups] = kept;
   nSortedCandidates = kept;
+  nCandidateGroups = groups;
   GroupCandidates(srclen);
 }
 
@@ -101,18 +105,10 @@ void CCompressLZ77::GroupCandidates(int32_t srclen) {
   using namespace kelp::lz77;
   const CandidateRanks c(SuffixTables(pSuffixTables), GroupWords(pSuffixTables));
   const uint8_t* w = pWndBase;
-  const int32_t kept = nSortedCandidates;
-  int32_t groups = 0;
-  for (int32_t k = 0; k < kept; ++k) {
-    if (k == 0 || c.shared[k] < 3) ++groups;
-    c.groupOf[k] = groups - 1;
-  }
-  for (int32_t g = 0; g <= groups; ++g) c.groupStart[g] = 0;
-  for (int32_t k = 0; k < kept; ++k) ++c.groupStart[c.groupOf[k] + 1];
-  for (int32_t g = 0; g < groups; ++g) c.groupStart[g + 1] += c.groupStart[g];
+  const int32_t groups = nCandidateGroups;
   for (int32_t g = 0; g < groups; ++g) c.inWindow[g] = c.groupStart[g];
   for (int32_t p = 0; p < srclen - 1; ++p) {
-    if (StartsNode(w, p)) c.byPosition[c.inWindow[c.groupOf[c.below[p]]]++] = p;
+    if (StartsNode(w, p)) c.byPosition[c.inWindow[c.groupAt[p]]++] = p;
   }
   for (int32_t g = 0; g < groups; ++g) c.inWindow[g] = c.groupStart[g];
 }
@@ -152,7 +148,7 @@ void CCompressLZ77::SearchSuffixArray(const uint8_t* src, int32_t srclen, int32_
 
   // Three bytes at most: the newest candidate of the same triple whose
   // window cap allows three, if any, gives them.
-  const int32_t g = GroupAround(c, nSeekStart, after, nSortedCandidates);
+  const int32_t g = c.groupAt[nSeekStart];
   if (g < 0) return;
   int32_t& end = c.inWindow[g];
   const int32_t newestOfThree = nSeekStart - 3;

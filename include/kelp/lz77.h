@@ -203,6 +203,7 @@ class KELP_API CCompressLZ77 : public CCompress {
   int32_t* pSuffixTables;
   bool bSuffixSearch = false;    // this block searches the suffix array
   int32_t nSortedCandidates = 0;  // candidates kept in the suffix array
+  int32_t nCandidateGroups = 0;   // their groups by the first three bytes
   uint32_t nBucketWork = 0;      // work the bucket search has spent on this block
   // Where the block moves to the suffix search: kSwitchByWork lets the
   // work decide; a position forces the move at the first search at or after
