@@ -434,6 +434,17 @@ Bytes Adversarial(const std::string& name) {
                 v.begin() + static_cast<ptrdiff_t>(32768 + k * 3000 + rng() % 2000));
     }
   }
+  if (name == "random_4_symbols_in_4_of_5_pieces") {
+    // Pieces of 64 bytes, four in five at random over four symbols and the
+    // rest random bytes: the bucket search spends nearly all it may before
+    // the block moves, and keys of four bytes cannot part the four-symbol
+    // pieces, so the suffix sort by prefixes gives up and induced sorting
+    // follows.
+    for (size_t at = 0; at < kBlock; at += 64) {
+      const bool few = rng() % 1000 < 800;
+      for (size_t i = at; i < at + 64; ++i) v[i] = few ? "abcd"[rng() % 4] : static_cast<uint8_t>(rng());
+    }
+  }
   if (name == "random_halves_repeated") {
     // The second half repeats the first with one byte changed in 256.
     for (size_t i = 0; i < kBlock / 2; ++i) v[i] = static_cast<uint8_t>(rng());
@@ -451,7 +462,7 @@ const char* const kAdversarial[] = {
     "period_21000",       "zeros_one_differing", "runs_one_differing_every_4096",
     "prefix_64_then_random_byte", "prefix_8_then_2_symbols", "random_halves_repeated",
     "random_4_symbols_repeated_from_33768", "random_4_symbols_with_copied_pieces",
-    "random_4_symbols_then_a_copy_of_its_start"};
+    "random_4_symbols_then_a_copy_of_its_start", "random_4_symbols_in_4_of_5_pieces"};
 
 // Milliseconds of one Compress call: the fastest of `runs`.
 double CompressMs(CCompressLZ77& kelp, const Bytes& in, Bytes& out, int runs) {
