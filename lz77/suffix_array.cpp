@@ -66,16 +66,37 @@ class InducedSort {
   static constexpr uint8_t kLms = 2;
   bool IsLms(int32_t i) const { return (isS_[i] & kLms) != 0; }
 
+  // The type of i + 1 stays in a register from one step to the next, and
+  // each position's flags are stored once, when the type before it is known.
   void ClassifyAndCount() {
-    isS_[n_ - 1] = 0;
+    uint8_t next = 0;  // n - 1 is L
     for (int32_t i = n_ - 2; i >= 0; --i) {
-      const uint8_t next = isS_[i + 1];
       const uint8_t isS = (s_[i] < s_[i + 1]) | ((s_[i] == s_[i + 1]) & next);  // no branch
-      isS_[i] = isS;
       isS_[i + 1] = static_cast<uint8_t>(next | ((next & ~isS & kS) << 1));
+      next = isS;
     }
+    isS_[0] = next;
+    CountSymbols();
+  }
+
+  // Bytes are counted in four tables taken in turn, so that a run of one
+  // value does not make each count wait for the one before.
+  void CountSymbols() {
     for (int32_t c = 0; c < alphabet_; ++c) counts_[c] = 0;
-    for (int32_t i = 0; i < n_; ++i) ++counts_[s_[i]];
+    if constexpr (sizeof(Symbol) == 1) {
+      int32_t count[4][256] = {};
+      int32_t i = 0;
+      for (; i + 4 <= n_; i += 4) {
+        ++count[0][s_[i]];
+        ++count[1][s_[i + 1]];
+        ++count[2][s_[i + 2]];
+        ++count[3][s_[i + 3]];
+      }
+      for (; i < n_; ++i) ++count[0][s_[i]];
+      for (int32_t c = 0; c < alphabet_; ++c) counts_[c] = count[0][c] + count[1][c] + count[2][c] + count[3][c];
+    } else {
+      for (int32_t i = 0; i < n_; ++i) ++counts_[s_[i]];
+    }
   }
 
   void BucketStarts() {
@@ -166,9 +187,14 @@ class InducedSort {
   // Moves the sorted LMS positions to sa[0 .. m - 1] and their names, in
   // text order, to sa[n - m .. n - 1]; returns m.
   int32_t NameLmsSubstrings() {
+    // Both moves without branches: which ranks hold LMS positions, and
+    // which name slots are taken, is as good as random. Each stores into a
+    // slot it has already read.
     int32_t m = 0;
     for (int32_t r = 0; r < n_; ++r) {
-      if (IsLms(sa_[r])) sa_[m++] = sa_[r];
+      const int32_t p = sa_[r];
+      sa_[m] = p;
+      m += IsLms(p);
     }
     for (int32_t r = m; r < n_; ++r) sa_[r] = -1;
     int32_t names = 0;
@@ -180,7 +206,9 @@ class InducedSort {
       sa_[m + p / 2] = names - 1;  // LMS positions are at least 2 apart
     }
     for (int32_t r = n_ - 1, j = n_ - 1; r >= m; --r) {
-      if (sa_[r] >= 0) sa_[j--] = sa_[r];
+      const int32_t name = sa_[r];
+      sa_[j] = name;
+      j -= name >= 0;
     }
     names_ = names;
     return m;
