@@ -19,6 +19,9 @@ namespace {
 struct Scratch {
   int32_t* words;
   uint8_t* flags;
+  // Words that no level keeps anything in, for the sort of names by prefixes.
+  int32_t* spare;
+  int32_t spareWords;
   int32_t* Words(int32_t n) {
     int32_t* p = words;
     words += n;
@@ -64,6 +67,9 @@ class InducedSort {
   // branch. For 0 <= i < n.
   static constexpr uint8_t kS = 1;
   static constexpr uint8_t kLms = 2;
+  // The reduced string is sorted by prefixes when at least one name in
+  // this many is distinct.
+  static constexpr int32_t kNamesPerPrefixSort = 4;
   bool IsLms(int32_t i) const { return (isS_[i] & kLms) != 0; }
 
   // The type of i + 1 stays in a register from one step to the next, and
@@ -219,7 +225,11 @@ class InducedSort {
     if (m == 0) return;
     int32_t* reduced = sa_ + n_ - m;
     if (names_ < m) {
-      InducedSort<int32_t>(reduced, m, names_, sa_, scratch_).Run();
+      // Mostly distinct names part within a few of them: sorted by pairs
+      // and doubling unless the string repeats itself.
+      const bool byPrefix = names_ >= m / kNamesPerPrefixSort && NameSortWords(m) <= scratch_.spareWords &&
+                            SortNamesByPrefix(reduced, m, names_, sa_, scratch_.spare);
+      if (!byPrefix) InducedSort<int32_t>(reduced, m, names_, sa_, scratch_).Run();
     } else {
       for (int32_t k = 0; k < m; ++k) sa_[reduced[k]] = k;
     }
@@ -279,7 +289,9 @@ void BuildLcp(const uint8_t* text, int32_t n, const SuffixTables& t) {
 
 void SortSuffixesByInducing(const uint8_t* text, int32_t n, const SuffixTables& t) {
   if (n <= 0) return;
-  Scratch scratch{t.scratch, reinterpret_cast<uint8_t*>(t.scratch + 2 * kSuffixBlockMax + 1024)};
+  // The lcp and spare tables, 2 * kSuffixBlockMax + 1 words, are free until the sort is done.
+  Scratch scratch{t.scratch, reinterpret_cast<uint8_t*>(t.scratch + 2 * kSuffixBlockMax + 1024), t.lcp,
+                  2 * kSuffixBlockMax + 1};
   InducedSort<uint8_t>(text, n, 256, t.sa, scratch).Run();
 }
 

@@ -49,6 +49,13 @@ void BuildSuffixTables(const uint8_t* text, int32_t n, const SuffixTables& t);
 bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t);
 void SortSuffixesByInducing(const uint8_t* text, int32_t n, const SuffixTables& t);
 
+// The sort by prefixes for the string of names that induced sorting
+// reduces a text to, s[0 .. m - 1] < alphabet <= m <= kSuffixBlockMax: fills
+// sa[0 .. m - 1] from pairs of names and doubling, or gives up (false) as
+// SortSuffixesByPrefix does. words: NameSortWords(m) of scratch.
+bool SortNamesByPrefix(const int32_t* s, int32_t m, int32_t alphabet, int32_t* sa, int32_t* words);
+constexpr int32_t NameSortWords(int32_t m) { return 4 * m + 3; }
+
 }  // namespace kelp::lz77
 
 #endif  // KELP_LZ77_SUFFIX_ARRAY_H

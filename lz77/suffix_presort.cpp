@@ -30,6 +30,8 @@ namespace {
 
 constexpr int32_t kInsertionRun = 16;
 constexpr int32_t kRoundWorkPerByte = 1;
+// The same bound for a string of names, per name.
+constexpr int32_t kNameRoundWork = 2;
 constexpr int32_t kKeyBits = 36;
 constexpr int32_t kDigitBits = 12;
 constexpr int32_t kPasses = kKeyBits / kDigitBits;
@@ -121,6 +123,28 @@ int32_t DoubleRound(int32_t n, int32_t h, int32_t* sa, int32_t* rank, const int3
     }
   }
   return nextGroups;
+}
+
+// Doubling rounds from groups that share h symbols until every group is
+// sorted (true), or false once a group holds more than half the suffixes or
+// the rounds have passed workLimit group members: the text repeats itself.
+// group and next hold up to n words each, items n / 2.
+bool DoubleUntilSorted(int32_t n, int64_t h, int32_t* sa, int32_t* rank, int32_t* group, int32_t groups,
+                       int32_t* next, uint64_t* items, int64_t workLimit) {
+  int64_t work = 0;
+  for (; groups > 0; h *= 2) {
+    for (int32_t k = 0; k < groups; ++k) {
+      const int32_t count = group[2 * k + 1] - group[2 * k];
+      if (count > n / 2) return false;
+      work += count;
+    }
+    if (work > workLimit || h >= n) return false;
+    groups = DoubleRound(n, static_cast<int32_t>(h), sa, rank, group, groups, next, items);
+    int32_t* swap = group;
+    group = next;
+    next = swap;
+  }
+  return true;
 }
 
 // Whether the keys of kSamples evenly spread positions repeat too often.
@@ -248,20 +272,63 @@ bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t)
   int32_t* itemWords = words + n;
   if (reinterpret_cast<uintptr_t>(itemWords) % alignof(uint64_t) != 0) ++itemWords;
   auto* items = reinterpret_cast<uint64_t*>(itemWords);
-  int64_t work = 0;
-  for (int64_t h = perKey; groups > 0; h *= 2) {
-    for (int32_t k = 0; k < groups; ++k) {
-      const int32_t count = group[2 * k + 1] - group[2 * k];
-      if (count > n / 2) return false;
-      work += count;
-    }
-    if (work > static_cast<int64_t>(kRoundWorkPerByte) * n || h >= n) return false;
-    groups = DoubleRound(n, static_cast<int32_t>(h), t.sa, rank, group, groups, next, items);
-    int32_t* swap = group;
-    group = next;
-    next = swap;
+  return DoubleUntilSorted(n, perKey, t.sa, rank, group, groups, next, items,
+                           static_cast<int64_t>(kRoundWorkPerByte) * n);
+}
+
+bool SortNamesByPrefix(const int32_t* s, int32_t m, int32_t alphabet, int32_t* sa, int32_t* words) {
+  if (m <= 1) {
+    if (m == 1) sa[0] = 0;
+    return true;
   }
-  return true;
+  // Positions by their first two names, the second first (counting sorts),
+  // a suffix of one name (the last) before every other of its first name.
+  int32_t* rank = words;
+  int32_t* bySecond = words + m;
+  int32_t* count = words + 2 * m;  // alphabet + 1 <= m + 1 words
+  const auto second = [&](int32_t i) { return i + 1 < m ? s[i + 1] + 1 : 0; };
+  for (int32_t c = 0; c <= alphabet; ++c) count[c] = 0;
+  for (int32_t i = 0; i < m; ++i) ++count[second(i)];
+  for (int32_t c = 0, sum = 0; c <= alphabet; ++c) {
+    const int32_t here = count[c];
+    count[c] = sum;
+    sum += here;
+  }
+  for (int32_t i = 0; i < m; ++i) bySecond[count[second(i)]++] = i;
+  for (int32_t c = 0; c < alphabet; ++c) count[c] = 0;
+  for (int32_t i = 0; i < m; ++i) ++count[s[i]];
+  for (int32_t c = 0, sum = 0; c < alphabet; ++c) {
+    const int32_t here = count[c];
+    count[c] = sum;
+    sum += here;
+  }
+  for (int32_t k = 0; k < m; ++k) {
+    const int32_t p = bySecond[k];
+    sa[count[s[p]]++] = p;
+  }
+
+  // Runs of equal pairs: ranks and the first groups, over the positions
+  // sorted by the second name (read no more).
+  int32_t* group = bySecond;
+  int32_t groups = 0;
+  for (int32_t r = 0; r < m;) {
+    const int32_t first = s[sa[r]];
+    const int32_t then = second(sa[r]);
+    int32_t end = r + 1;
+    while (end < m && s[sa[end]] == first && second(sa[end]) == then) ++end;
+    for (int32_t j = r; j < end; ++j) rank[sa[j]] = end - 1;
+    if (end - r > 1) {
+      group[2 * groups] = r;
+      group[2 * groups + 1] = end;
+      ++groups;
+    }
+    r = end;
+  }
+  int32_t* next = count;
+  int32_t* itemWords = words + 3 * m + 1;
+  if (reinterpret_cast<uintptr_t>(itemWords) % alignof(uint64_t) != 0) ++itemWords;
+  return DoubleUntilSorted(m, 2, sa, rank, group, groups, next, reinterpret_cast<uint64_t*>(itemWords),
+                           static_cast<int64_t>(kNameRoundWork) * m);
 }
 
 }  // namespace kelp::lz77

@@ -5,7 +5,8 @@
 // its own too: the sort by packed prefixes where it keeps going (random
 // texts, equal keys up to the text's end, groups of equal keys that take
 // several rounds of doubling) and where it must give up (texts that repeat
-// themselves at length).
+// themselves at length), and the same sort for the strings of names that
+// induced sorting reduces a text to.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -183,6 +184,59 @@ TEST(SuffixArray, EachSortAloneMatchesPlainSort) {
     const bool kept = ExpectEachSortMatches(c.text, c.name);
     if (c.prefixSort != kEither) {
       EXPECT_EQ(kept, c.prefixSort == kKeepsGoing) << c.name;
+    }
+  }
+}
+
+// The sort of a string of names (as induced sorting reduces a text to)
+// by pairs and doubling, against a plain sort of its suffixes: where it
+// keeps going, the order must be the same; strings that repeat themselves
+// at length make it give up.
+TEST(SuffixArray, NamesSortedByPrefixMatchPlainSort) {
+  std::mt19937_64 rng(9);
+  const auto names = [&](size_t m, int32_t alphabet) {
+    std::vector<int32_t> s(m);
+    for (int32_t& v : s) v = static_cast<int32_t>(rng() % static_cast<uint64_t>(alphabet));
+    return s;
+  };
+  enum Expect { kKeepsGoing, kGivesUp, kEither };
+  struct Case {
+    std::string name;
+    std::vector<int32_t> s;
+    int32_t alphabet;
+    Expect expect;
+  };
+  std::vector<int32_t> halves = names(20000, 15000);
+  std::copy(halves.begin(), halves.begin() + 10000, halves.begin() + 10000);
+  std::vector<Case> cases = {
+      {"one name", {0}, 1, kKeepsGoing},
+      {"two equal names", {0, 0}, 1, kKeepsGoing},
+      {"the last name a prefix of others", {1, 0, 1, 1, 0, 1}, 2, kKeepsGoing},
+      {"21000 names of 21000", names(21000, 21000), 21000, kKeepsGoing},
+      {"6000 names of 1500", names(6000, 1500), 1500, kKeepsGoing},
+      {"3000 names of 40", names(3000, 40), 40, kKeepsGoing},
+      {"a half copied", halves, 15000, kGivesUp},
+  };
+  for (int k = 0; k < 300; ++k) {
+    const size_t m = 6 + rng() % 200;
+    const int32_t alphabet = 1 + k % 6;
+    cases.push_back({std::to_string(m) + " names over " + std::to_string(alphabet), names(m, alphabet), alphabet, kEither});
+  }
+  for (const Case& c : cases) {
+    const auto m = static_cast<int32_t>(c.s.size());
+    std::vector<int32_t> want(c.s.size());
+    std::iota(want.begin(), want.end(), 0);
+    std::sort(want.begin(), want.end(), [&](int32_t a, int32_t b) {
+      return std::lexicographical_compare(c.s.begin() + a, c.s.end(), c.s.begin() + b, c.s.end());
+    });
+    std::vector<int32_t> sa(c.s.size(), -1);
+    std::vector<int32_t> words(static_cast<size_t>(kelp::lz77::NameSortWords(m)));
+    const bool kept = kelp::lz77::SortNamesByPrefix(c.s.data(), m, c.alphabet, sa.data(), words.data());
+    if (kept) {
+      EXPECT_EQ(sa, want) << c.name;
+    }
+    if (c.expect != kEither) {
+      EXPECT_EQ(kept, c.expect == kKeepsGoing) << c.name;
     }
   }
 }
