@@ -475,26 +475,36 @@ double CompressMs(CCompressLZ77& kelp, const Bytes& in, Bytes& out, int runs) {
   return best;
 }
 
-// The real corpus block that kelp compresses slowest, found once.
+// The real corpus block that kelp compresses slowest, found once: each
+// block's fastest call over several passes through all of them, so that a
+// stretch of load on the machine does not single out the blocks timed in it.
 const Bytes& SlowestRealBlock(std::string& name) {
   static std::string slowestName;
   static const Bytes* slowest = [] {
     auto kelp = std::make_unique<CCompressLZ77>();
     Bytes out(kBlock + 6);
-    const Bytes* found = nullptr;
-    double ms = 0;
+    struct Timed {
+      const Bytes* block;
+      std::string name;
+      double ms;
+    };
+    std::vector<Timed> timed;
     for (const char* group : {"text", "code", "binary", "compressed"}) {
       const std::vector<Bytes>& blocks = Group(group);
       for (size_t k = 0; k < blocks.size(); ++k) {
-        const double t = CompressMs(*kelp, blocks[k], out, 3);
-        if (t > ms) {
-          ms = t;
-          found = &blocks[k];
-          slowestName = std::string(group) + "/" + std::to_string(k);
-        }
+        timed.push_back({&blocks[k], std::string(group) + "/" + std::to_string(k), 1e300});
       }
     }
-    return found;
+    for (int pass = 0; pass < 4; ++pass) {
+      for (Timed& t : timed) t.ms = std::min(t.ms, CompressMs(*kelp, *t.block, out, 1));
+    }
+    const Timed* found = nullptr;
+    for (const Timed& t : timed) {
+      if (found == nullptr || t.ms > found->ms) found = &t;
+    }
+    if (found == nullptr) return static_cast<const Bytes*>(nullptr);
+    slowestName = found->name;
+    return found->block;
   }();
   static const Bytes none;
   name = slowestName;
