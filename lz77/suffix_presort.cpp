@@ -18,6 +18,11 @@
 // equal bytes as far as both suffixes reach within the key, and a key that
 // differs orders its suffixes as their bytes do (a suffix that ends, padded
 // with the smallest symbol, sorts no later than one that goes on).
+//
+// The same doubling sorts the string of names that induced sorting reduces
+// a text to, when most names are distinct: its suffixes are grouped by their
+// first two names by two counting sorts, and the recursion of inducing is
+// left for strings that repeat themselves.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
