@@ -540,27 +540,39 @@ void BM_CompressWorstCase(benchmark::State& state, const std::string& name) {
   }
 }
 
-// Every constructed input and every real block once per iteration: the
-// slowest constructed input, named in the label, against the slowest real
-// block, each the fastest of three calls.
+// Every constructed input and every real block, each timed by its fastest
+// call over four passes through all of them (so that a stretch of load on
+// the machine does not single out the ones timed in it): the slowest
+// constructed input, named in the label, against the slowest real block.
 void BM_SlowestInput(benchmark::State& state) {
   auto kelp = std::make_unique<CCompressLZ77>();
   Bytes out(kBlock + 6);
-  std::vector<Bytes> inputs;
-  for (const char* name : kAdversarial) inputs.push_back(Adversarial(name));
+  struct Timed {
+    Bytes input;
+    std::string name;
+    bool real;
+    double ms;
+  };
+  std::vector<Timed> timed;
+  for (const char* name : kAdversarial) timed.push_back({Adversarial(name), name, false, 1e300});
+  for (const char* group : {"text", "code", "binary", "compressed"}) {
+    const std::vector<Bytes>& blocks = Group(group);
+    for (size_t k = 0; k < blocks.size(); ++k) {
+      timed.push_back({blocks[k], std::string(group) + "/" + std::to_string(k), true, 1e300});
+    }
+  }
+  for (auto _ : state) {
+    for (int pass = 0; pass < 4; ++pass) {
+      for (Timed& t : timed) t.ms = std::min(t.ms, CompressMs(*kelp, t.input, out, 1));
+    }
+  }
   double worstMs = 0, realMs = 0;
   std::string worstName, realName;
-  for (auto _ : state) {
-    for (size_t k = 0; k < inputs.size(); ++k) {
-      const double t = CompressMs(*kelp, inputs[k], out, 3);
-      if (t > worstMs) worstMs = t, worstName = kAdversarial[k];
-    }
-    for (const char* group : {"text", "code", "binary", "compressed"}) {
-      const std::vector<Bytes>& blocks = Group(group);
-      for (size_t k = 0; k < blocks.size(); ++k) {
-        const double t = CompressMs(*kelp, blocks[k], out, 3);
-        if (t > realMs) realMs = t, realName = std::string(group) + "/" + std::to_string(k);
-      }
+  for (const Timed& t : timed) {
+    double& ms = t.real ? realMs : worstMs;
+    if (t.ms > ms) {
+      ms = t.ms;
+      (t.real ? realName : worstName) = t.name;
     }
   }
   state.counters["worst_ms"] = worstMs;
