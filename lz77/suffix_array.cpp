@@ -131,14 +131,17 @@ class InducedSort {
     int32_t* bucket = bucket_;
     const int32_t n = n_;
     sa[bucket[s[n - 1]]++] = n - 1;
-    // Without branches: whether a rank induces one is as good as random, so
-    // a branch on it mispredicts half the time. A rank that induces none
-    // writes to a slot no one reads.
+    // Whether a rank induces one is as good as random, so a branch on it
+    // would mispredict half the time: a rank that induces none writes to a
+    // slot no one reads. Empty ranks (-1) and position 0 come in runs and
+    // are passed over by a branch, which also keeps them from making
+    // each other wait on one bucket.
     int32_t unused = 0;
     for (int32_t r = 0; r < n; ++r) {
       const int32_t i = sa[r];
-      const int32_t j = i > 0 ? i - 1 : 0;  // empty ranks hold -1
-      const bool induces = i > 0 && (isS[j] & kS) == 0;
+      if (i <= 0) continue;
+      const int32_t j = i - 1;
+      const bool induces = (isS[j] & kS) == 0;
       int32_t& slot = bucket[s[j]];
       int32_t* to = induces ? sa + slot : &unused;
       *to = j;
@@ -156,8 +159,9 @@ class InducedSort {
     int32_t unused = 0;
     for (int32_t r = n_ - 1; r >= 0; --r) {
       const int32_t i = sa[r];
-      const int32_t j = i > 0 ? i - 1 : 0;
-      const bool induces = i > 0 && (isS[j] & kS) != 0;
+      if (i <= 0) continue;
+      const int32_t j = i - 1;
+      const bool induces = (isS[j] & kS) != 0;
       int32_t& slot = bucket[s[j]];
       slot -= induces;
       int32_t* to = induces ? sa + slot : &unused;
