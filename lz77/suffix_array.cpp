@@ -237,8 +237,11 @@ class InducedSort {
     } else {
       for (int32_t k = 0; k < m; ++k) sa_[reduced[k]] = k;
     }
-    for (int32_t i = 1, j = 0; i < n_; ++i) {
-      if (IsLms(i)) reduced[j++] = i;
+    // The LMS positions in text order, without a branch on each (every
+    // store goes to the slot of the next one to find).
+    for (int32_t i = 1, j = 0; j < m; ++i) {
+      reduced[j] = i;
+      j += IsLms(i);
     }
     for (int32_t k = 0; k < m; ++k) sa_[k] = reduced[sa_[k]];
   }
