@@ -181,11 +181,13 @@ class InducedSort {
 
   // Equal LMS substrings: the same symbols and types up to the next LMS
   // position, reached at the same offset. The one that runs into the
-  // sentinel equals no other.
+  // sentinel equals no other. The types need no test of their own: both
+  // substrings end on an S position, and from there back each type follows
+  // from the symbols and the type after it.
   bool SameLmsSubstring(int32_t a, int32_t b) const {
     for (int32_t k = 0;; ++k) {
       if (a + k == n_ || b + k == n_) return false;
-      if (s_[a + k] != s_[b + k] || ((isS_[a + k] ^ isS_[b + k]) & kS) != 0) return false;
+      if (s_[a + k] != s_[b + k]) return false;
       if (k > 0) {
         const bool endA = IsLms(a + k);
         const bool endB = IsLms(b + k);
