@@ -92,6 +92,10 @@ inline void PutEightGroups(uint8_t* out, const uint32_t (&g)[8]) {
   StoreBe64(out + 16, uint64_t{g[5]} << 48 | uint64_t{g[6]} << 24 | g[7]);
 }
 
+// Whether the machine's registers hold 64 bits: where they hold 32, the
+// eight-group steps' 8-byte words cost more than they save.
+constexpr bool kWideWords = sizeof(void*) >= 8;
+
 // Eight groups (32 characters) at r.p, taken when all of them are clean;
 // false, and nothing written, when any is not.
 inline bool TakeEightGroups(GroupRun& r) {
@@ -152,7 +156,7 @@ inline GroupRun DecodeLines(GroupRun r, const uint8_t* end) {
     const uint8_t* lineEnd = r.p + kWidth;
     // A clean line is two steps of eight groups and one group; a line that
     // is not clean gives its clean groups by four and singly.
-    if (TakeEightGroups(r) && TakeEightGroups(r)) {
+    if (kWideWords && TakeEightGroups(r) && TakeEightGroups(r)) {
       r.lastGroup = r.p - 4;
       r = DecodeSingleGroups(r, lineEnd);
     } else {

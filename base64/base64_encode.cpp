@@ -183,9 +183,10 @@ KELP_ALWAYS_INLINE inline int32_t EncodeCall(const uint8_t* src, int32_t len, ch
   return static_cast<int32_t>(line.Out() - dst);
 }
 
-KELP_NOINLINE int32_t EncodeWithVectorLoops(const uint8_t* src, int32_t len, char* dst, Base64EncodeState* state,
-                                            const Base64Kernels& kernels) {
-  return EncodeCall(src, len, dst, state, kernels);
+// Base64Encode's arguments as they came, so that a 32-bit caller's stack
+// serves this call too (a jump, no copy); the kernels read once more.
+KELP_NOINLINE int32_t EncodeWithVectorLoops(const uint8_t* src, int32_t len, char* dst, Base64EncodeState* state) {
+  return EncodeCall(src, len, dst, state, ActiveBase64Kernels());
 }
 
 }  // namespace
@@ -200,7 +201,7 @@ int32_t Base64Encode(const uint8_t* src, int32_t len, char* dst, Base64EncodeSta
   // which in 100-byte calls cost the portable path about 7%.
   const Base64Kernels& kernels = ActiveBase64Kernels();
   if (kernels.encodeBlocks != nullptr || kernels.encodeLines != nullptr) {
-    return EncodeWithVectorLoops(src, len, dst, state, kernels);
+    return EncodeWithVectorLoops(src, len, dst, state);
   }
   return EncodeCall(src, len, dst, state, kNoKernels);
 }
