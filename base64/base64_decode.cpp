@@ -6,8 +6,9 @@
 // state machine would, and whitespace between groups changes nothing. So
 // there the call takes whole groups in bulk, skipping whitespace between
 // them: on a vector path its loops (whole lines of our text, then runs of
-// blocks), on the portable path whole lines and then runs of four groups
-// a step by the pair table; single groups after either. Everything else
+// blocks), on the portable path whole lines (eight groups a step where
+// registers are 64 bits wide) and then runs of four groups a step, by the
+// pair table; single groups after either. Everything else
 // ("=", invalid bytes, a group split by whitespace or by the end of the
 // call) goes one character at a time until the state machine is back at
 // the start of a group with nothing pending.
@@ -155,7 +156,8 @@ inline GroupRun DecodeLines(GroupRun r, const uint8_t* end) {
   while (end - r.p >= kWidth + 2 && IsLineBreak(r.p + kWidth)) {
     const uint8_t* lineEnd = r.p + kWidth;
     // A clean line is two steps of eight groups and one group; a line that
-    // is not clean gives its clean groups by four and singly.
+    // is not clean, or any line on a 32-bit machine, gives its clean groups
+    // by four and singly.
     if (kWideWords && TakeEightGroups(r) && TakeEightGroups(r)) {
       r.lastGroup = r.p - 4;
       r = DecodeSingleGroups(r, lineEnd);
