@@ -6,8 +6,9 @@
 // state machine would, and whitespace between groups changes nothing. So
 // there the call takes whole groups in bulk, skipping whitespace between
 // them: on a vector path its loops (whole lines of our text, then runs of
-// blocks), on the portable path whole lines and then runs of four groups
-// a step by the pair table; single groups after either. Everything else
+// blocks), on the portable path whole lines (eight groups a step where
+// registers are 64 bits wide) and then runs of four groups a step, by the
+// pair table; single groups after either. Everything else
 // ("=", invalid bytes, a group split by whitespace or by the end of the
 // call) goes one character at a time until the state machine is back at
 // the start of a group with nothing pending.
@@ -84,8 +85,36 @@ inline GroupRun DecodeVectorRuns(GroupRun r, const uint8_t* end, VectorLoops loo
   return r;
 }
 
-// Four groups (16 characters) a step; at a step that holds a character
-// other than data, the clean groups before it, and no more.
+// Eight groups' 24 bytes in three 8-byte stores, each word's highest byte
+// first.
+inline void PutEightGroups(uint8_t* out, const uint32_t (&g)[8]) {
+  StoreBe64(out, uint64_t{g[0]} << 40 | uint64_t{g[1]} << 16 | g[2] >> 8);
+  StoreBe64(out + 8, uint64_t{g[2]} << 56 | uint64_t{g[3]} << 32 | uint64_t{g[4]} << 8 | g[5] >> 16);
+  StoreBe64(out + 16, uint64_t{g[5]} << 48 | uint64_t{g[6]} << 24 | g[7]);
+}
+
+// Whether the machine's registers hold 64 bits: where they hold 32, the
+// eight-group steps' 8-byte words cost more than they save.
+constexpr bool kWideWords = sizeof(void*) >= 8;
+
+// Eight groups (32 characters) at r.p, taken when all of them are clean;
+// false, and nothing written, when any is not.
+inline bool TakeEightGroups(GroupRun& r) {
+  int32_t v[8];
+  for (int i = 0; i < 8; ++i) v[i] = GroupOfPairs(PairValue(r.p + 4 * i), PairValue(r.p + 4 * i + 2));
+  if ((v[0] | v[1] | v[2] | v[3] | v[4] | v[5] | v[6] | v[7]) < 0) return false;
+  uint32_t g[8];
+  for (int i = 0; i < 8; ++i) g[i] = static_cast<uint32_t>(v[i]);
+  PutEightGroups(r.out, g);
+  r.p += 32;
+  r.out += 24;
+  return true;
+}
+
+// Four groups (16 characters) a step while all of them are clean; the
+// clean groups of the step that is not are left to DecodeSingleGroups
+// (taking them here, by which of the four is not, costs more in calls
+// that stop at a line break).
 inline GroupRun DecodeGroupsByFour(GroupRun r, const uint8_t* end) {
   const uint8_t* p = r.p;
   uint8_t* out = r.out;
@@ -94,25 +123,7 @@ inline GroupRun DecodeGroupsByFour(GroupRun r, const uint8_t* end) {
     int32_t g1 = GroupOfPairs(PairValue(p + 4), PairValue(p + 6));
     int32_t g2 = GroupOfPairs(PairValue(p + 8), PairValue(p + 10));
     int32_t g3 = GroupOfPairs(PairValue(p + 12), PairValue(p + 14));
-    if ((g0 | g1 | g2 | g3) < 0) {
-      // The clean groups ahead of the first that is not.
-      if (g0 >= 0) {
-        PutGroup(out, static_cast<uint32_t>(g0));
-        p += 4;
-        out += 3;
-        if (g1 >= 0) {
-          PutGroup(out, static_cast<uint32_t>(g1));
-          p += 4;
-          out += 3;
-          if (g2 >= 0) {
-            PutGroup(out, static_cast<uint32_t>(g2));
-            p += 4;
-            out += 3;
-          }
-        }
-      }
-      break;
-    }
+    if ((g0 | g1 | g2 | g3) < 0) break;
     PutFourGroups(out, static_cast<uint32_t>(g0), static_cast<uint32_t>(g1), static_cast<uint32_t>(g2),
                   static_cast<uint32_t>(g3));
     p += 16;
@@ -144,7 +155,16 @@ inline GroupRun DecodeLines(GroupRun r, const uint8_t* end) {
   constexpr ptrdiff_t kWidth = kLineWidth;
   while (end - r.p >= kWidth + 2 && IsLineBreak(r.p + kWidth)) {
     const uint8_t* lineEnd = r.p + kWidth;
-    r = DecodeSingleGroups(DecodeGroupsByFour(r, lineEnd), lineEnd);
+    // A clean line is two steps of eight groups and one group; a line that
+    // is not clean, or any line on a 32-bit machine, gives its clean groups
+    // by four and singly.
+    if (kWideWords && TakeEightGroups(r) && TakeEightGroups(r)) {
+      r.lastGroup = r.p - 4;
+      r = DecodeSingleGroups(r, lineEnd);
+    } else {
+      if (r.p != lineEnd - kWidth) r.lastGroup = r.p - 4;
+      r = DecodeSingleGroups(DecodeGroupsByFour(r, lineEnd), lineEnd);
+    }
     if (r.p != lineEnd) break;
     r.p += 2;
   }

@@ -131,20 +131,20 @@ class LineWriter {
   const Base64Kernels kernels_;  // the active path's loops (a copy: stores through out_ may alias)
 };
 
-}  // namespace
-}  // namespace kelp::base64
+// No vector loops: the portable path's calls are built with these, so
+// that they test for none of them.
+constexpr Base64Kernels kNoKernels{nullptr, nullptr, nullptr, nullptr};
 
-int32_t Base64Encode(const uint8_t* src, int32_t len, char* dst, Base64EncodeState* state) {
-  using namespace kelp::base64;
-  // Refused before anything is read or written, the record included: a
-  // negative length, and one whose characters might not fit the result.
-  if (len < 0 || len > Base64EncodeMaxLen) return 0;
+// A call of 0 <= len <= Base64EncodeMaxLen with the given loops, made
+// into one function per kind of path below.
+KELP_ALWAYS_INLINE inline int32_t EncodeCall(const uint8_t* src, int32_t len, char* dst,
+                                             Base64EncodeState* state, const Base64Kernels& kernels) {
   // A record that was not zeroed may hold any count; keep the copies below
   // inside chPending whatever it holds.
   int32_t pending = state->nPending;
   if (pending < 0) pending = 0;
   if (pending > 2) pending = 2;
-  LineWriter line(dst, state->nLineLen, ActiveBase64Kernels());
+  LineWriter line(dst, state->nLineLen, kernels);
 
   if (len == 0) {
     if (pending == 0) return 0;
@@ -180,4 +180,43 @@ int32_t Base64Encode(const uint8_t* src, int32_t len, char* dst, Base64EncodeSta
   state->nPending = static_cast<int16_t>(pending + rest);
   state->nLineLen = line.LineLen();
   return static_cast<int32_t>(line.Out() - dst);
+}
+
+// The vector paths' call. It takes Base64Encode's arguments as they came,
+// so that Base64Encode reaches it with a jump (a 32-bit caller's stack
+// serves it too), and reads the kernels once more.
+KELP_NOINLINE int32_t EncodeWithVectorLoops(const uint8_t* src, int32_t len, char* dst, Base64EncodeState* state) {
+  return EncodeCall(src, len, dst, state, ActiveBase64Kernels());
+}
+
+// The portable path's call, whose loops test for no vector loops. Where
+// pointers are 64 bits wide it is a function of its own too, so that
+// Base64Encode saves no registers before either jump (the vector paths'
+// 100-byte calls measured 5-7% faster so); in 32-bit builds it is inlined
+// into Base64Encode, which measured 2-3% faster there.
+constexpr bool kPortableCallOutOfLine = sizeof(void*) >= 8;
+[[maybe_unused]] KELP_NOINLINE int32_t EncodePortable(const uint8_t* src, int32_t len, char* dst,
+                                                      Base64EncodeState* state) {
+  return EncodeCall(src, len, dst, state, kNoKernels);
+}
+
+}  // namespace
+}  // namespace kelp::base64
+
+int32_t Base64Encode(const uint8_t* src, int32_t len, char* dst, Base64EncodeState* state) {
+  using namespace kelp::base64;
+  // Refused before anything is read or written, the record included: a
+  // negative length, and one whose characters might not fit the result.
+  if (len < 0 || len > Base64EncodeMaxLen) return 0;
+  // The path tested once per call rather than once per run of groups,
+  // which in 100-byte calls cost the portable path about 7%.
+  const Base64Kernels& kernels = ActiveBase64Kernels();
+  if (kernels.encodeBlocks != nullptr || kernels.encodeLines != nullptr) {
+    return EncodeWithVectorLoops(src, len, dst, state);
+  }
+  if constexpr (kPortableCallOutOfLine) {
+    return EncodePortable(src, len, dst, state);
+  } else {
+    return EncodeCall(src, len, dst, state, kNoKernels);
+  }
 }

@@ -182,6 +182,19 @@ std::vector<FastVsCharacter> FastPathCases() {
   for (size_t at = 0; at <= 80; ++at) {
     for (char s : specials) cases.push_back({clean.substr(0, at) + s + clean.substr(at), {}});
   }
+  // Lines of our text that are not clean, their line breaks kept in place:
+  // a byte replaced in every place of the first two lines and their CR LF,
+  // and a line whose rest is replaced from every place on, after which the
+  // record shows what its clean groups left (the calls by lines end there).
+  for (size_t at = 0; at < 140; ++at) {
+    const size_t lineEnd = at / 70 * 70 + 68;
+    for (char s : specials) {
+      std::string t = clean;
+      t[at] = s;
+      cases.push_back({t, {}});
+      if (at < lineEnd) cases.push_back({t.replace(at, lineEnd - at, lineEnd - at, s), {}});
+    }
+  }
   for (int i = 0; i < 200; ++i) {
     std::string t = clean;
     for (int k = rng() % 12; k > 0; --k) {
