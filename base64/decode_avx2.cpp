@@ -16,19 +16,20 @@ KELP_BASE64_TARGET inline __m256i HiNibbles256(__m256i in) {
   return _mm256_and_si256(_mm256_srli_epi32(in, 4), _mm256_set1_epi8(0x0F));
 }
 
-KELP_BASE64_TARGET inline __m256i Invalid256(__m256i in, __m256i hiNibbles) {
-  __m256i lo = _mm256_shuffle_epi8(Lanes(_mm_setr_epi8(KELP_BASE64_LO_NIBBLE_CLASSES)),
-                                   _mm256_and_si256(in, _mm256_set1_epi8(0x0F)));
-  __m256i hi = _mm256_shuffle_epi8(Lanes(_mm_setr_epi8(KELP_BASE64_HI_NIBBLE_CLASSES)), hiNibbles);
+KELP_BASE64_TARGET inline __m256i InAlphabet256(__m256i in, __m256i hiNibbles) {
+  __m256i lo = _mm256_shuffle_epi8(Lanes(_mm_setr_epi8(KELP_BASE64_LO_NIBBLE_CLASSES)), in);
+  __m256i hi = _mm256_shuffle_epi8(Lanes(_mm_setr_epi8(KELP_BASE64_HI_NIBBLE_CLASS)), hiNibbles);
   return _mm256_and_si256(lo, hi);
+}
+
+KELP_BASE64_TARGET inline bool AllSet256(__m256i x) {
+  return _mm256_movemask_epi8(_mm256_cmpeq_epi8(x, _mm256_setzero_si256())) == 0;
 }
 
 // Each 32-bit lane: its group's 24-bit value (not yet in byte order).
 KELP_BASE64_TARGET inline __m256i DecodeGroups256(__m256i in, __m256i hiNibbles) {
-  __m256i slash = _mm256_cmpeq_epi8(in, _mm256_set1_epi8('/'));
-  __m256i offset =
-      _mm256_shuffle_epi8(Lanes(_mm_setr_epi8(KELP_BASE64_VALUE_OFFSETS)), _mm256_add_epi8(hiNibbles, slash));
-  __m256i values = _mm256_add_epi8(in, offset);
+  __m256i offset = _mm256_shuffle_epi8(Lanes(_mm_setr_epi8(KELP_BASE64_VALUE_OFFSETS)), hiNibbles);
+  __m256i values = _mm256_min_epu8(_mm256_add_epi8(in, offset), _mm256_set1_epi8(kBase64HighestValue));
   __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
   return _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
 }
@@ -62,10 +63,10 @@ KELP_BASE64_REALIGN_STACK KELP_BASE64_TARGET size_t DecodeBlocksAvx2(const uint8
   for (; len - done >= 32; done += 32, out += 24) {
     __m256i in = Load256(src + done);
     __m256i hi = HiNibbles256(in);
-    __m256i bad = Invalid256(in, hi);
-    if (!_mm256_testz_si256(bad, bad)) {
+    __m256i ok = InAlphabet256(in, hi);
+    if (!AllSet256(ok)) {
       // A clean first half is still taken; its check is already made.
-      if (NoneSet(_mm256_castsi256_si128(bad))) {
+      if (AllSet(_mm256_castsi256_si128(ok))) {
         Store12(out, DecodeValues(_mm256_castsi256_si128(in), _mm256_castsi256_si128(hi)));
         done += 16;
       }
@@ -81,23 +82,23 @@ KELP_BASE64_REALIGN_STACK KELP_BASE64_TARGET size_t DecodeLinesAvx2(const uint8_
                                                                     uint8_t* out) {
   size_t lines = 0;
   for (; len >= kLineChars; ++lines, src += kLineChars, len -= kLineChars, out += kLineBytes) {
-    // Characters 0-63 in two steps, the last group by the scalar tables
-    // (which run beside the vector steps); nothing is written unless the
-    // whole line is clean. Each lane is stored by itself (no lane
-    // crossing) as 16 bytes, the last 4 rewritten by the next lane; the
-    // last lane stores exactly its 12.
+    // Characters 0-31 and 36-67 in two steps, the group between them by
+    // the scalar tables (which run beside the vector steps); nothing is
+    // written unless the whole line is clean. Each lane is stored by itself
+    // (no lane crossing) as 16 bytes, its last 4 rewritten by the next
+    // store, and the last lane as exactly its 12, which end the line.
     if (!IsLineBreak(src + 68)) break;
-    __m256i a = Load256(src), b = Load256(src + 32);
+    __m256i a = Load256(src), b = Load256(src + 36);
     __m256i aHi = HiNibbles256(a), bHi = HiNibbles256(b);
-    __m256i bad = _mm256_or_si256(Invalid256(a, aHi), Invalid256(b, bHi));
-    uint32_t last = Group(src + 64);
-    if (!_mm256_testz_si256(bad, bad) || (last & kNotData) != 0) break;
+    __m256i ok = _mm256_min_epu8(InAlphabet256(a, aHi), InAlphabet256(b, bHi));
+    uint32_t mid = Group(src + 32);
+    if (!AllSet256(ok) || (mid & kNotData) != 0) break;
     __m256i pa = PackLanes256(DecodeGroups256(a, aHi)), pb = PackLanes256(DecodeGroups256(b, bHi));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(pa));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm256_extracti128_si256(pa, 1));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 24), _mm256_castsi256_si128(pb));
-    Store12(out + 36, _mm256_extracti128_si256(pb, 1));
-    Put3(out + 48, last);
+    Store16(out, _mm256_castsi256_si128(pa));
+    Store16(out + 12, _mm256_extracti128_si256(pa, 1));
+    StoreLe32(out + 24, mid);  // its fourth byte is rewritten next
+    Store16(out + 27, _mm256_castsi256_si128(pb));
+    Store12(out + 39, _mm256_extracti128_si256(pb, 1));
   }
   return kLineChars * lines;
 }
