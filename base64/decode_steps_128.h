@@ -34,6 +34,14 @@ inline constexpr char kBase64HighestValue = 63;
 // Per group: the 24-bit value's bytes, first byte (bits 16-23) first.
 #define KELP_BASE64_PACK_ORDER 2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1
 
+// The value, from here on in a register: keeps the compiler from building a
+// constant anew inside a loop, where it would cost more than it saves.
+template <typename Vector>
+KELP_BASE64_TARGET inline Vector InRegister(Vector v) {
+  __asm__("" : "+x"(v));
+  return v;
+}
+
 KELP_BASE64_TARGET inline __m128i HiNibbles(__m128i in) {
   return _mm_and_si128(_mm_srli_epi32(in, 4), _mm_set1_epi8(0x0F));
 }
