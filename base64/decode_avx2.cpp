@@ -13,43 +13,37 @@ KELP_BASE64_TARGET inline __m256i Lanes(__m128i lane) { return _mm256_broadcasts
 
 // The constants of the 128-bit steps on both lanes, made once per call.
 struct Constants256 {
-  __m256i loClasses, hiClass, offsets, nibble, highest, pairWeights, groupWeights, pack;
+  __m256i loSums, hiSums, offsets, nibble, pairWeights, groupWeights, pack;
 };
 
 KELP_BASE64_TARGET inline Constants256 MakeConstants256() {
-  return {InRegister(Lanes(_mm_setr_epi8(KELP_BASE64_LO_NIBBLE_CLASSES))),
-          InRegister(Lanes(_mm_setr_epi8(KELP_BASE64_HI_NIBBLE_CLASS))),
+  return {InRegister(Lanes(_mm_setr_epi8(KELP_BASE64_LO_NIBBLE_SUMS))),
+          InRegister(Lanes(_mm_setr_epi8(KELP_BASE64_HI_NIBBLE_SUMS))),
           InRegister(Lanes(_mm_setr_epi8(KELP_BASE64_VALUE_OFFSETS))),
           InRegister(_mm256_set1_epi8(0x0F)),
-          InRegister(_mm256_set1_epi8(kBase64HighestValue)),
           InRegister(_mm256_set1_epi32(0x01400140)),
           InRegister(_mm256_set1_epi32(0x00011000)),
           InRegister(Lanes(_mm_setr_epi8(KELP_BASE64_PACK_ORDER)))};
 }
 
 // The 128-bit steps on both lanes.
-KELP_BASE64_TARGET inline __m256i HiNibbles256(const Constants256& k, __m256i in) {
-  return _mm256_and_si256(_mm256_srli_epi32(in, 4), k.nibble);
+KELP_BASE64_TARGET inline __m256i ClassSums256(const Constants256& k, __m256i in) {
+  __m256i hiNibbles = _mm256_and_si256(_mm256_srli_epi32(in, 4), k.nibble);
+  return _mm256_add_epi8(_mm256_shuffle_epi8(k.loSums, in), _mm256_shuffle_epi8(k.hiSums, hiNibbles));
 }
 
-KELP_BASE64_TARGET inline __m256i InAlphabet256(const Constants256& k, __m256i in, __m256i hiNibbles) {
-  return _mm256_and_si256(_mm256_shuffle_epi8(k.loClasses, in), _mm256_shuffle_epi8(k.hiClass, hiNibbles));
-}
-
-KELP_BASE64_TARGET inline bool AllSet256(__m256i x) {
-  return _mm256_movemask_epi8(_mm256_cmpeq_epi8(x, _mm256_setzero_si256())) == 0;
-}
+KELP_BASE64_TARGET inline bool AllInAlphabet256(__m256i sums) { return _mm256_movemask_epi8(sums) == 0; }
 
 // The bytes of each 128-bit lane's groups in the lane's first 12 bytes.
-KELP_BASE64_TARGET inline __m256i PackLanes256(const Constants256& k, __m256i in, __m256i hiNibbles) {
-  __m256i values = _mm256_min_epu8(_mm256_add_epi8(in, _mm256_shuffle_epi8(k.offsets, hiNibbles)), k.highest);
+KELP_BASE64_TARGET inline __m256i PackLanes256(const Constants256& k, __m256i in, __m256i sums) {
+  __m256i values = _mm256_add_epi8(in, _mm256_shuffle_epi8(k.offsets, sums));
   __m256i groups = _mm256_madd_epi16(_mm256_maddubs_epi16(values, k.pairWeights), k.groupWeights);
   return _mm256_shuffle_epi8(groups, k.pack);
 }
 
 // 24 bytes: 12 from each lane, moved together in the low 24 bytes.
-KELP_BASE64_TARGET inline __m256i DecodeValues256(const Constants256& k, __m256i in, __m256i hiNibbles) {
-  return _mm256_permutevar8x32_epi32(PackLanes256(k, in, hiNibbles), _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
+KELP_BASE64_TARGET inline __m256i DecodeValues256(const Constants256& k, __m256i in, __m256i sums) {
+  return _mm256_permutevar8x32_epi32(PackLanes256(k, in, sums), _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
 }
 
 // Exactly 24 bytes: the caller's buffer may end there.
@@ -70,17 +64,16 @@ KELP_BASE64_REALIGN_STACK KELP_BASE64_TARGET size_t DecodeBlocksAvx2(const uint8
   size_t done = 0;
   for (; len - done >= 32; done += 32, out += 24) {
     __m256i in = Load256(src + done);
-    __m256i hi = HiNibbles256(k, in);
-    __m256i ok = InAlphabet256(k, in, hi);
-    if (!AllSet256(ok)) {
+    __m256i sums = ClassSums256(k, in);
+    if (!AllInAlphabet256(sums)) {
       // A clean first half is still taken; its check is already made.
-      if (AllSet(_mm256_castsi256_si128(ok))) {
-        Store12(out, DecodeValues(_mm256_castsi256_si128(in), _mm256_castsi256_si128(hi)));
+      if (AllInAlphabet(_mm256_castsi256_si128(sums))) {
+        Store12(out, DecodeValues(_mm256_castsi256_si128(in), _mm256_castsi256_si128(sums)));
         done += 16;
       }
       return done;
     }
-    Store24(out, DecodeValues256(k, in, hi));
+    Store24(out, DecodeValues256(k, in, sums));
   }
   for (; len - done >= 16 && DecodeStep128(src + done, out); done += 16) out += 12;
   return done;
@@ -98,11 +91,10 @@ KELP_BASE64_REALIGN_STACK KELP_BASE64_TARGET size_t DecodeLinesAvx2(const uint8_
     // store, and the last lane as exactly its 12, which end the line.
     if (!IsLineBreak(src + 68)) break;
     __m256i a = Load256(src), b = Load256(src + 36);
-    __m256i aHi = HiNibbles256(k, a), bHi = HiNibbles256(k, b);
-    __m256i ok = _mm256_min_epu8(InAlphabet256(k, a, aHi), InAlphabet256(k, b, bHi));
+    __m256i aSums = ClassSums256(k, a), bSums = ClassSums256(k, b);
     uint32_t mid = Group(src + 32);
-    if (!AllSet256(ok) || (mid & kNotData) != 0) break;
-    __m256i pa = PackLanes256(k, a, aHi), pb = PackLanes256(k, b, bHi);
+    if (!AllInAlphabet256(_mm256_or_si256(aSums, bSums)) || (mid & kNotData) != 0) break;
+    __m256i pa = PackLanes256(k, a, aSums), pb = PackLanes256(k, b, bSums);
     Store16(out, _mm256_castsi256_si128(pa));
     Store16(out + 12, _mm256_extracti128_si256(pa, 1));
     StoreLe32(out + 24, mid);  // its fourth byte is rewritten next

@@ -28,35 +28,35 @@ KELP_BASE64_REALIGN_STACK KELP_BASE64_TARGET size_t DecodeLinesSsse3(const uint8
     // next one is known clean (its last 4 bytes are the next one's to
     // rewrite); before a character outside the alphabet, exactly its 12.
     const uint32_t mid = Group(src + 32);
-    __m128i in = Load128(src), hi = HiNibbles(in);
-    if (!AllSet(InAlphabet(in, hi))) break;
-    __m128i done = DecodeValues(in, hi);
-    in = Load128(src + 16), hi = HiNibbles(in);
-    if (!AllSet(InAlphabet(in, hi))) {
+    __m128i in = Load128(src), sums = ClassSums(in, HiNibbles(in));
+    if (!AllInAlphabet(sums)) break;
+    __m128i done = DecodeValues(in, sums);
+    in = Load128(src + 16), sums = ClassSums(in, HiNibbles(in));
+    if (!AllInAlphabet(sums)) {
       Store12(out, done);
       return stop(16);
     }
     Store16(out, done);
-    done = DecodeValues(in, hi);
+    done = DecodeValues(in, sums);
     if (mid & kNotData) {
       Store12(out + 12, done);
       return stop(32);
     }
     Store16(out + 12, done);
-    in = Load128(src + 36), hi = HiNibbles(in);
-    if (!AllSet(InAlphabet(in, hi))) {
+    in = Load128(src + 36), sums = ClassSums(in, HiNibbles(in));
+    if (!AllInAlphabet(sums)) {
       Put3(out + 24, mid);
       return stop(36);
     }
     StoreLe32(out + 24, mid);  // its fourth byte is rewritten next
-    done = DecodeValues(in, hi);
-    in = Load128(src + 52), hi = HiNibbles(in);
-    if (!AllSet(InAlphabet(in, hi))) {
+    done = DecodeValues(in, sums);
+    in = Load128(src + 52), sums = ClassSums(in, HiNibbles(in));
+    if (!AllInAlphabet(sums)) {
       Store12(out + 27, done);
       return stop(52);
     }
     Store16(out + 27, done);
-    Store12(out + 39, DecodeValues(in, hi));
+    Store12(out + 39, DecodeValues(in, sums));
   }
   return static_cast<size_t>(src - start);
 }
