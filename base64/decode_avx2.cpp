@@ -131,11 +131,12 @@ KELP_BASE64_TARGET inline bool Clean(const DecodedLine& l) {
 
 KELP_BASE64_REALIGN_STACK KELP_BASE64_TARGET size_t DecodeLinesAvx2(const uint8_t* src, size_t len,
                                                                     uint8_t* out) {
-  const Constants256 k = MakeConstants256<true>();
   const uint8_t* const start = src;
+#if defined(__x86_64__)
   // Two lines a step while both are clean: one check for the two, and the
   // first line's last store may spill into the second's bytes. Nothing is
   // written for a pair unless both are clean.
+  const Constants256 k = MakeConstants256<true>();
   for (; len >= 2 * kLineChars && IsLineBreak(src + 68) && IsLineBreak(src + 68 + kLineChars);
        src += 2 * kLineChars, len -= 2 * kLineChars, out += 2 * kLineBytes) {
     const DecodedLine first = DecodeLine(k, src), second = DecodeLine(k, src + kLineChars);
@@ -152,6 +153,19 @@ KELP_BASE64_REALIGN_STACK KELP_BASE64_TARGET size_t DecodeLinesAvx2(const uint8_
       src += kLineChars;
     }
   }
+#else
+  // With 8 vector registers (i686) neither a pair of lines nor the seven
+  // constants fit beside a line's data: a line a step, each checked before
+  // it is decoded, and the constants placed by the compiler.
+  const Constants256 k = MakeConstants256<false>();
+  for (; len >= kLineChars && IsLineBreak(src + 68); src += kLineChars, len -= kLineChars, out += kLineBytes) {
+    const __m256i a = Load256(src), b = Load256(src + 36);
+    const __m256i aSums = ClassSums256(k, a), bSums = ClassSums256(k, b);
+    const uint32_t mid = Group(src + 32);
+    if (!AllInAlphabet256(_mm256_or_si256(aSums, bSums)) || (mid & kNotData) != 0) break;
+    StoreLine<true>({PackLanes256(k, a, aSums), PackLanes256(k, b, bSums), aSums, mid}, out);
+  }
+#endif
   return static_cast<size_t>(src - start);
 }
 
