@@ -35,13 +35,12 @@ constexpr std::array<uint32_t, 256> MakeSlotTable(int slot) {
   }
   return table;
 }
-inline constexpr std::array<uint32_t, 256> kSlot0 = MakeSlotTable(0);
-inline constexpr std::array<uint32_t, 256> kSlot1 = MakeSlotTable(1);
-inline constexpr std::array<uint32_t, 256> kSlot2 = MakeSlotTable(2);
-inline constexpr std::array<uint32_t, 256> kSlot3 = MakeSlotTable(3);
+// One array for the four, so that a loop keeps one base address for them.
+inline constexpr std::array<std::array<uint32_t, 256>, 4> kSlots = {MakeSlotTable(0), MakeSlotTable(1),
+                                                                     MakeSlotTable(2), MakeSlotTable(3)};
 
 inline uint32_t Group(const uint8_t* p) {
-  return kSlot0[p[0]] | kSlot1[p[1]] | kSlot2[p[2]] | kSlot3[p[3]];
+  return kSlots[0][p[0]] | kSlots[1][p[1]] | kSlots[2][p[2]] | kSlots[3][p[3]];
 }
 
 // The group's bytes, the low byte first.

@@ -15,40 +15,48 @@ KELP_BASE64_REALIGN_STACK KELP_BASE64_TARGET size_t DecodeBlocksSsse3(const uint
   return done;
 }
 
-namespace {
-
-KELP_BASE64_TARGET inline __m128i Load128(const uint8_t* src) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-}
-
-}  // namespace
-
 KELP_BASE64_REALIGN_STACK KELP_BASE64_TARGET size_t DecodeLinesSsse3(const uint8_t* src, size_t len,
                                                                      uint8_t* out) {
   const uint8_t* const start = src;
+  // Where a line stops being clean: the characters taken, its clean groups
+  // up to `taken` included.
+  auto stop = [&](size_t taken) { return static_cast<size_t>(src - start) + taken; };
   for (; len >= kLineChars && IsLineBreak(src + 68); src += kLineChars, len -= kLineChars, out += kLineBytes) {
-    // Characters 0-63 in four steps, each checked and decoded in one pass,
-    // and the last group by the scalar tables (which run beside the vector
-    // steps). A step is stored as 16 bytes only once the next one is known
-    // clean (its last 4 bytes are the next step's to rewrite); the step
-    // before a character outside the alphabet stores exactly its 12.
-    const uint32_t last = Group(src + 64);
-    __m128i in = Load128(src), hi = HiNibbles(in);
-    if (!NoneSet(Invalid(in, hi))) break;
-    __m128i done = DecodeValues(in, hi);
-    for (int step = 1; step < 4; ++step) {
-      in = Load128(src + 16 * step);
-      hi = HiNibbles(in);
-      if (!NoneSet(Invalid(in, hi))) {
-        Store12(out + 12 * (step - 1), done);
-        return static_cast<size_t>(src - start) + 16 * static_cast<size_t>(step);
-      }
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12 * (step - 1)), done);
-      done = DecodeValues(in, hi);
+    // Characters 0-31 and 36-67 in four steps, each checked and decoded in
+    // one pass, and the group between them by the scalar tables (which run
+    // beside the vector steps). A step is stored as 16 bytes only once the
+    // next one is known clean (its last 4 bytes are the next one's to
+    // rewrite); before a character outside the alphabet, exactly its 12.
+    const uint32_t mid = Group(src + 32);
+    __m128i in = Load128(src), sums = ClassSums(in, HiNibbles(in));
+    if (!AllInAlphabet(sums)) break;
+    __m128i done = DecodeValues(in, sums);
+    in = Load128(src + 16), sums = ClassSums(in, HiNibbles(in));
+    if (!AllInAlphabet(sums)) {
+      Store12(out, done);
+      return stop(16);
     }
-    Store12(out + 36, done);
-    if (last & kNotData) return static_cast<size_t>(src - start) + 64;
-    Put3(out + 48, last);
+    Store16(out, done);
+    done = DecodeValues(in, sums);
+    if (mid & kNotData) {
+      Store12(out + 12, done);
+      return stop(32);
+    }
+    Store16(out + 12, done);
+    in = Load128(src + 36), sums = ClassSums(in, HiNibbles(in));
+    if (!AllInAlphabet(sums)) {
+      Put3(out + 24, mid);
+      return stop(36);
+    }
+    StoreLe32(out + 24, mid);  // its fourth byte is rewritten next
+    done = DecodeValues(in, sums);
+    in = Load128(src + 52), sums = ClassSums(in, HiNibbles(in));
+    if (!AllInAlphabet(sums)) {
+      Store12(out + 27, done);
+      return stop(52);
+    }
+    Store16(out + 27, done);
+    Store12(out + 39, DecodeValues(in, sums));
   }
   return static_cast<size_t>(src - start);
 }

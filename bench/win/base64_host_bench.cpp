@@ -71,9 +71,11 @@ int32_t EncodeStream(const Encoder& encode, const std::vector<uint8_t>& data, si
   return n + encode(data.data(), 0, out + n, &state);
 }
 
-// Fails the run unless the stream gives back `data` with no errors.
+// With `check`, fails the run unless the stream gives back `data` with no
+// errors. The check stays out of the timed runs: msvcrt's memcmp under Wine
+// takes about as long for 1 MiB as the fastest decoder does.
 void DecodeStream(const Decoder& decode, const char* text, size_t len, size_t piece, uint8_t* out,
-                  const std::vector<uint8_t>& data, const std::string& name) {
+                  const std::vector<uint8_t>& data, const std::string& name, bool check) {
   Base64DecodeState state{};
   int32_t errors = 0, n = 0;
   for (size_t at = 0; at < len; at += piece) {
@@ -81,6 +83,7 @@ void DecodeStream(const Decoder& decode, const char* text, size_t len, size_t pi
     n += decode(text + at, static_cast<int32_t>(take), out + n, &state, &errors);
   }
   decode(text, 0, out + n, &state, &errors);
+  if (!check) return;
   if (n != static_cast<int32_t>(data.size()) || state.nErrorTotal != 0 || std::memcmp(out, data.data(), data.size()) != 0) {
     std::printf("%s does not give back the payload\n", name.c_str());
     std::exit(1);
@@ -130,13 +133,14 @@ int main(int argc, char** argv) {
   // Every case takes its turn in each of nine rounds, so that a change in
   // the machine's load falls on all of them alike; the median round counts.
   std::vector<Case> cases;
+  bool checking = false;  // the untimed run before each timing checks the decoders' output
   cases.push_back({"memcpy", [&] { std::memcpy(back.data(), data.data(), kPayload); }, {}});
   bool available[kPathCount] = {};
   for (size_t piece : {kPayload, kSmallCall}) {
     const std::string size = piece == kPayload ? "1M" : "100";
     cases.push_back({"enc" + size + " old", [&, piece] { EncodeStream(BaselineBase64Encode, data, piece, text.data()); }, {}});
     cases.push_back({"dec" + size + " old", [&, piece] {
-      DecodeStream(BaselineBase64Decode, text.data(), textLen, piece, back.data(), data, "the old loops");
+      DecodeStream(BaselineBase64Decode, text.data(), textLen, piece, back.data(), data, "the old loops", checking);
     }, {}});
     for (int p = 0; p < kPathCount; ++p) {
       const auto libPath = static_cast<kelp::base64::Base64Path>(p);
@@ -148,7 +152,7 @@ int main(int argc, char** argv) {
       }, {}});
       cases.push_back({"dec" + size + " " + lib, [&, piece, libPath, lib] {
         kelp::base64::Base64ForcePath(libPath);
-        DecodeStream(Base64Decode, text.data(), textLen, piece, back.data(), data, lib);
+        DecodeStream(Base64Decode, text.data(), textLen, piece, back.data(), data, lib, checking);
       }, {}});
     }
     for (int p = 0; p < kPathCount; ++p) {
@@ -161,13 +165,15 @@ int main(int argc, char** argv) {
       }, {}});
       cases.push_back({"dec" + size + " " + name, [&, piece, p, name] {
         force(p);
-        DecodeStream(dllDecode, text.data(), textLen, piece, back.data(), data, "the " + name + " path");
+        DecodeStream(dllDecode, text.data(), textLen, piece, back.data(), data, "the " + name + " path", checking);
       }, {}});
     }
   }
   for (int round = 0; round < 9; ++round) {
     for (Case& c : cases) {
+      checking = true;
       c.run();
+      checking = false;
       c.mbs.push_back(MegabytesPerSecond(c.run));
     }
   }

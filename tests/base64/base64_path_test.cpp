@@ -216,6 +216,39 @@ TEST_P(Base64PathVsPortable, DecodeEveryByteInEveryPlaceOfALine) {
   }
 }
 
+// Lines of our text taken a pair at a time: each line in turn spoiled
+// whole (junk, whitespace, "=", a lost line break) or at one end, so that
+// either line of a pair, or the single last one, is the one that is not
+// clean; a call may also end right after the spoiled line. Nothing may be
+// written for it, not even the bytes a clean pair's first line lends to
+// the second.
+TEST_P(Base64PathVsPortable, DecodeLinesWithOneThatIsNotClean) {
+  constexpr size_t kLineChars = 70;  // 68 characters and CR LF
+  auto rng = SeededRng(1108);
+  const std::string clean = EncodeWhole(RandomBytes(rng, 51 * 7));
+  ASSERT_EQ(clean.substr(5 * kLineChars + 68, 2), "\r\n");
+  struct Spoiler {
+    const char* name;
+    size_t from, count;  // the characters of the line replaced by `with`
+    char with;
+  };
+  const Spoiler spoilers[] = {
+      {"all junk", 0, 68, '!'},          {"all spaces", 0, 68, ' '},   {"all \"=\"", 0, 68, '='},
+      {"no line break", 68, 2, 'A'},     {"junk first", 0, 1, '\x80'}, {"\"=\" last", 67, 1, '='},
+      {"CR LF early", 66, 2, '\r'},
+  };
+  for (size_t line = 0; line < 6; ++line) {
+    for (const Spoiler& s : spoilers) {
+      std::string text = clean;
+      text.replace(kLineChars * line + s.from, s.count, s.count, s.with);
+      if (s.with == '\r') text[kLineChars * line + s.from + 1] = '\n';
+      SCOPED_TRACE(std::string(s.name) + " in line " + std::to_string(line));
+      ExpectSameDecode(text, OneCall(text.size()));
+      ExpectSameDecode(text.substr(0, kLineChars * (line + 1)), OneCall(kLineChars * (line + 1)));
+    }
+  }
+}
+
 // Records mid-group, with "=" pending, odd chBits and error totals: the
 // portable rules finish the group before any vector loop may run.
 TEST_P(Base64PathVsPortable, DecodeFromEveryStartingRecord) {
