@@ -42,12 +42,14 @@ KELP_BASE64_REALIGN_STACK KELP_BASE64_TARGET size_t DecodeLinesSsse3(const uint8
       Store12(out + 12, done);
       return stop(32);
     }
-    Store16(out + 12, done);
+    // The 16 bytes at 12 reach the first byte of characters 36-51's.
     in = Load128(src + 36), sums = ClassSums(in, HiNibbles(in));
     if (!AllInAlphabet(sums)) {
+      Store12(out + 12, done);
       Put3(out + 24, mid);
       return stop(36);
     }
+    Store16(out + 12, done);
     StoreLe32(out + 24, mid);  // its fourth byte is rewritten next
     done = DecodeValues(in, sums);
     in = Load128(src + 52), sums = ClassSums(in, HiNibbles(in));
