@@ -16,33 +16,96 @@
 namespace kelp::base64 {
 namespace {
 
-// Each 32-bit lane gets its group's bytes as b1 b0 b2 b1, so that the two
-// 16-bit halves hold b0:b1 and b1:b2 with the 6-bit fields at known places.
-KELP_BASE64_TARGET inline __m128i SpreadGroups(__m128i in, int skip) {
-  const __m128i order = _mm_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10);
-  return _mm_shuffle_epi8(in, _mm_add_epi8(order, _mm_set1_epi8(static_cast<char>(skip))));
+// The constants of a 128-bit step, read once by each loop.
+struct StepConstants {
+  __m128i order[2];  // the spread for skip 0 and for skip 4
+  __m128i mask02, mul02, mask13, mul13;
+  __m128i above51, above25, rangeOffset;
+};
+
+// Their bytes, in the order of StepConstants.
+struct alignas(16) StepConstantBytes {
+  uint8_t v[9][16];
+};
+
+constexpr StepConstantBytes MakeStepConstantBytes() {
+  StepConstantBytes t{};
+  // Each 32-bit lane gets its group's bytes as b1 b0 b2 b1, so that the two
+  // 16-bit halves hold b0:b1 and b1:b2 with the 6-bit fields at known
+  // places; for skip 4 the groups are bytes 4-15.
+  const uint8_t order[16] = {1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10};
+  // Fields 0 and 2: bits 10-15 of the low half, 6-11 of the high half,
+  // moved down by a high multiply (x * 2^6 >> 16, x * 2^10 >> 16). Fields
+  // 1 and 3: bits 4-9 of the low half, 0-5 of the high half, moved up into
+  // bits 8-13 by a low multiply.
+  const uint32_t fields[4] = {0x0FC0FC00, 0x04000040, 0x003F03F0, 0x01000010};
+  // The offset from a 6-bit value to its character, by range index.
+  const int offsets[14] = {'A', 'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                           '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63};
+  for (int i = 0; i < 16; ++i) {
+    t.v[0][i] = order[i];
+    t.v[1][i] = static_cast<uint8_t>(order[i] + 4);
+    for (int f = 0; f < 4; ++f) t.v[2 + f][i] = static_cast<uint8_t>(fields[f] >> (8 * (i % 4)));
+    t.v[6][i] = 51;
+    t.v[7][i] = 25;
+    t.v[8][i] = i < 14 ? static_cast<uint8_t>(offsets[i]) : 0;
+  }
+  return t;
+}
+
+inline constexpr StepConstantBytes kStepConstantBytes = MakeStepConstantBytes();
+
+KELP_BASE64_TARGET inline __m128i LoadConstant(const uint8_t (&bytes)[16]) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+}
+
+KELP_BASE64_TARGET inline StepConstants StepConstantsAt(const StepConstantBytes* t) {
+  StepConstants k;
+  k.order[0] = LoadConstant(t->v[0]);
+  k.order[1] = LoadConstant(t->v[1]);
+  k.mask02 = LoadConstant(t->v[2]);
+  k.mul02 = LoadConstant(t->v[3]);
+  k.mask13 = LoadConstant(t->v[4]);
+  k.mul13 = LoadConstant(t->v[5]);
+  k.above51 = LoadConstant(t->v[6]);
+  k.above25 = LoadConstant(t->v[7]);
+  k.rangeOffset = LoadConstant(t->v[8]);
+  return k;
+}
+
+// The constants as values the optimizer knows, which it places as it sees
+// fit: with SSSE3, in its constant pool (and, on i686 with its eight
+// registers, mostly as memory operands of the steps).
+KELP_BASE64_TARGET inline StepConstants KnownStepConstants() { return StepConstantsAt(&kStepConstantBytes); }
+
+// The constants loaded from the table, whose address is hidden from the
+// optimizer. Knowing the values, with AVX2 enabled it would build several
+// through general registers and broadcasts, which a short call has to wait
+// for before its first step.
+KELP_BASE64_TARGET inline StepConstants LoadedStepConstants() {
+  const StepConstantBytes* t = &kStepConstantBytes;
+  __asm__("" : "+r"(t));
+  return StepConstantsAt(t);
+}
+
+KELP_BASE64_TARGET inline __m128i SpreadGroups(__m128i in, int skip, const StepConstants& k) {
+  return _mm_shuffle_epi8(in, k.order[skip / 4]);
 }
 
 // The four 6-bit values of each group, one per byte, first in the low byte.
-KELP_BASE64_TARGET inline __m128i SixBitFields(__m128i spread) {
-  // Fields 0 and 2: bits 10-15 of the low half, 6-11 of the high half,
-  // moved down by a high multiply (x * 2^6 >> 16, x * 2^10 >> 16).
-  __m128i f02 = _mm_mulhi_epu16(_mm_and_si128(spread, _mm_set1_epi32(0x0FC0FC00)), _mm_set1_epi32(0x04000040));
-  // Fields 1 and 3: bits 4-9 of the low half, 0-5 of the high half, moved
-  // up into bits 8-13 by a low multiply.
-  __m128i f13 = _mm_mullo_epi16(_mm_and_si128(spread, _mm_set1_epi32(0x003F03F0)), _mm_set1_epi32(0x01000010));
+KELP_BASE64_TARGET inline __m128i SixBitFields(__m128i spread, const StepConstants& k) {
+  __m128i f02 = _mm_mulhi_epu16(_mm_and_si128(spread, k.mask02), k.mul02);
+  __m128i f13 = _mm_mullo_epi16(_mm_and_si128(spread, k.mask13), k.mul13);
   return _mm_or_si128(f02, f13);
 }
 
 // 6-bit values to alphabet characters: each range of the alphabet is its
 // value plus one offset, picked by a table lookup on the range.
-KELP_BASE64_TARGET inline __m128i ToAlphabet(__m128i v) {
+KELP_BASE64_TARGET inline __m128i ToAlphabet(__m128i v, const StepConstants& k) {
   // Range index: 0 for the capitals (0..25), 1 for 26..51, 2..11 for the
   // digits, 12 for 62, 13 for 63 (subtracting the all-ones of v > 25 adds 1).
-  __m128i range = _mm_sub_epi8(_mm_subs_epu8(v, _mm_set1_epi8(51)), _mm_cmpgt_epi8(v, _mm_set1_epi8(25)));
-  const __m128i offset = _mm_setr_epi8('A', 'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
-                                       '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 0, 0);
-  return _mm_add_epi8(v, _mm_shuffle_epi8(offset, range));
+  __m128i range = _mm_sub_epi8(_mm_subs_epu8(v, k.above51), _mm_cmpgt_epi8(v, k.above25));
+  return _mm_add_epi8(v, _mm_shuffle_epi8(k.rangeOffset, range));
 }
 
 // The last group of a line with a scalar lookup of its two character
@@ -56,9 +119,9 @@ inline void EncodeGroupScalar(const uint8_t* src, char* out) {
 }
 
 // 12 bytes from src + skip (skip 0 or 4: the load covers src..src+15).
-KELP_BASE64_TARGET inline void EncodeStep128(const uint8_t* src, int skip, char* out) {
+KELP_BASE64_TARGET inline void EncodeStep128(const uint8_t* src, int skip, char* out, const StepConstants& k) {
   __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-  __m128i chars = ToAlphabet(SixBitFields(SpreadGroups(in, skip)));
+  __m128i chars = ToAlphabet(SixBitFields(SpreadGroups(in, skip, k), k), k);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), chars);
 }
 
