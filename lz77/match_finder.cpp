@@ -245,12 +245,13 @@ bool CCompressLZ77::SearchBuckets(const uint8_t* src, int32_t srclen, int32_t nS
                                   int32_t& bestLen, int32_t& bestPos) {
   using namespace kelp::lz77;
   const TripleTables t(pTripleTables);
+  const uint32_t floor = t.Floor(TripleBucket(src, nSeekStart));
   const BucketWalk walk{pWndBase,
                         nWndSize,
                         srclen - nSeekStart,
                         t.positions,
-                        t.reach[nSeekStart],
-                        t.Floor(TripleBucket(src, nSeekStart)),
+                        floor + t.reach[nSeekStart],
+                        floor,
                         BucketAllowance(nSeekStart)};
   const uint8_t* current = src + nSeekStart;
   const auto measure = [&](int32_t offset) { return MatchLength(src, srclen, nSeekStart, offset); };
