@@ -41,8 +41,10 @@ void CountTriples(const uint8_t* w, int32_t pairs, int32_t triples, uint16_t* pa
                   const TripleTables& t) {
   uint16_t* bucket = t.reach;
   if (triples >= kClearWholeTable) {
+    std::fill_n(pairHead, 65536, uint16_t{0});
     std::fill_n(t.buckets, 2 * 65536, uint16_t{0});
   } else {
+    for (int32_t p = 0; p < pairs; ++p) pairHead[PairKey(w, p)] = 0;
     for (int32_t p = 0; p < triples; ++p) {
       const uint32_t b = TripleBucket(w, p);
       t.Floor(b) = 0;
@@ -50,12 +52,10 @@ void CountTriples(const uint8_t* w, int32_t pairs, int32_t triples, uint16_t* pa
     }
   }
   for (int32_t p = 0; p < triples; ++p) {
-    pairHead[PairKey(w, p)] = 0;
     const uint32_t b = TripleBucket(w, p);
     bucket[p] = static_cast<uint16_t>(b);
     t.Count(b) = static_cast<uint16_t>(t.Count(b) + (StartsNode(w, p) ? 1 : 0));
   }
-  if (pairs > triples && pairs > 0) pairHead[PairKey(w, pairs - 1)] = 0;
 }
 
 // BuildIndex's second pass, from the last position down, so that the first
