@@ -5,6 +5,8 @@
 // stream is the input followed by zero bytes, as many as the decoder may read
 // for that length (Lz77MaxStreamRead): a cut-short stream is the caller's
 // fault, and the padding keeps it from being mistaken for the decoder's.
+// Both middle loops of the decoder, whichever one the build uses, give what
+// Decompress gave.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +14,7 @@
 
 #include <kelp/lz77.h>
 #include "fuzz/fuzz_check.h"
+#include "lz77/decode_loops.h"
 #include "tests/lz77/literal_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -36,6 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> expected(dst.size());
     FUZZ_CHECK_EQ(model.Read(expected.data(), srclen, src.data()).result, r);
     FUZZ_CHECK_EQ(dst, expected);
+  }
+  if (srclen >= 1) {
+    using kelp::lz77::MiddleLoop;
+    for (MiddleLoop loop : {MiddleLoop::kManyRegisters, MiddleLoop::kFewRegisters}) {
+      std::vector<uint8_t> other(dst.size());
+      FUZZ_CHECK_EQ(kelp::lz77::DecodeTokens(other.data(), srclen, src.data(), loop).result, r);
+      FUZZ_CHECK_EQ(other, dst);
+    }
   }
   return 0;
 }

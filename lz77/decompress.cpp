@@ -6,6 +6,10 @@
 // token (9 bits) always spans exactly the byte of its flag and the next one,
 // and the fields of a match are loaded once the length prefix has told how
 // far the token reaches.
+//
+// The middle of the stream, where every token holds its first two bytes
+// and every match fits, goes through one of two loops (decode_loops.h);
+// each build uses the one that suits its registers.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -16,65 +20,15 @@
 #include <kelp/lz77.h>
 #include "common/compiler.h"
 #include "common/memory_access.h"
+#include "lz77/decode_loops.h"
+#include "lz77/match_copy.h"
 
 namespace kelp::lz77 {
 namespace {
 
-// Copies len (2..16) bytes between ranges that do not overlap, with pieces
-// that together cover exactly the len bytes: up to 8 bytes, four two-byte
-// pieces at offsets that the length clamps (no branch on the length), else
-// two eight-byte pieces.
-inline void CopyShort(uint8_t* out, const uint8_t* from, int32_t len) {
-  const auto n = static_cast<size_t>(len);
-  if (n <= 8) {
-    const size_t last = n - 2;
-    const size_t at[4] = {0, last < 2 ? last : 2, last < 4 ? last : 4, last};
-    uint16_t v[4];
-    for (int k = 0; k < 4; ++k) std::memcpy(&v[k], from + at[k], 2);
-    for (int k = 0; k < 4; ++k) std::memcpy(out + at[k], &v[k], 2);
-  } else {
-    uint64_t a, b;
-    std::memcpy(&a, from, 8);
-    std::memcpy(&b, from + n - 8, 8);
-    std::memcpy(out, &a, 8);
-    std::memcpy(out + n - 8, &b, 8);
-  }
-}
-
-// dst[i + j] = dst[off + j] for j = 0 .. L-1 in increasing j, off < i. When the
-// source runs into the bytes being written, the last i - off bytes repeat:
-// the copy grows a periodic run, each piece read wholly from bytes already
-// final, so it never reads a byte before it has been written.
-inline void CopyMatch(uint8_t* dst, int32_t i, int32_t off, int32_t len) {
-  const int32_t dist = i - off;
-  uint8_t* out = dst + i;
-  const uint8_t* from = dst + off;
-  if (dist >= len) {
-    if (len <= 16) {
-      CopyShort(out, from, len);
-    } else {
-      std::memcpy(out, from, static_cast<size_t>(len));
-    }
-    return;
-  }
-  if (dist == 1) {
-    std::memset(out, *from, static_cast<size_t>(len));
-    return;
-  }
-  if (len <= 16) {
-    for (int32_t j = 0; j < len; ++j) out[j] = from[j];
-    return;
-  }
-  // dst[off .. i + done) is periodic with period dist and done is a multiple
-  // of dist, so the next piece is a plain copy from dst + off.
-  int32_t done = 0;
-  while (done < len) {
-    const int32_t avail = dist + done;
-    const int32_t piece = avail < len - done ? avail : len - done;
-    std::memcpy(out + done, from, static_cast<size_t>(piece));
-    done += piece;
-  }
-}
+// How the copies of the general decoder and the word loop go: see
+// match_copy.h.
+constexpr bool kOneInFlight = sizeof(void*) < 8;
 
 // A length prefix of this many one-bits gives L > 65536: stop counting there.
 constexpr int32_t kMaxLengthPrefix = 16;
@@ -184,7 +138,7 @@ KELP_ALWAYS_INLINE inline bool DecodeMatch(TokenReader& r, uint32_t x, int32_t v
   }
   r.p = q;
   if (off >= static_cast<uint32_t>(r.i)) return false;
-  CopyMatch(r.dst, r.i, static_cast<int32_t>(off), len);
+  CopyMatch<kOneInFlight>(r.dst + r.i, r.dst + off, static_cast<size_t>(len));
   r.i += len;
   return true;
 }
@@ -214,26 +168,163 @@ bool DecodeWideAt(TokenReader& r, int32_t limit) {
   return ok;
 }
 
+// Out of line, for the rare match that a middle loop leaves to the general
+// decoder: a long prefix, a length that may not fit.
+KELP_NOINLINE bool DecodeMatchApart(TokenReader& r, uint32_t x, int32_t valid, int32_t width) {
+  return DecodeMatch(r, x, valid, width);
+}
+
+// A middle loop takes a match the short way while its prefix has at most
+// kMiddlePrefix one-bits (L <= 256): the prefix then ends within the token's
+// first two bytes, and its fields, at most 7 + 16 bits, lie with the bits
+// of their last byte after them in one 32-bit word. The loops stop
+// kMiddleRoom bytes before the end, so that every such length fits.
+constexpr uint32_t kMiddlePrefix = 7;
+constexpr int32_t kMiddleRoom = int32_t{2} << kMiddlePrefix;
+
+// For a prefix of n one-bits: the shortest length, 2^n + 1, and the mask
+// of the n-bit field added to it. Loaded, not shifted into being: a shift
+// by a register needs ecx on i686, which the loop's own shifts hold.
+struct LengthBase {
+  uint32_t base[kMiddlePrefix + 1];
+  uint32_t mask[kMiddlePrefix + 1];
+};
+constexpr LengthBase kLengthBase = [] {
+  LengthBase t{};
+  for (uint32_t n = 0; n <= kMiddlePrefix; ++n) {
+    t.base[n] = (1u << n) + 1;
+    t.mask[n] = (1u << n) - 1;
+  }
+  return t;
+}();
+
+// Where a middle loop keeps its place in the stream: a bit position, one
+// register, for a machine that has few ...
+class BitPosition {
+ public:
+  BitPosition(const uint8_t* src, uint32_t pos) : src_(src), p_(pos) {}
+  const uint8_t* Here() const { return src_ + (p_ >> 3); }
+  uint32_t Bit() const { return p_ & 7; }
+  // The byte that holds the bit k bits on, and the bits of it after that one.
+  const uint8_t* ByteOf(uint32_t k) const { return src_ + ((p_ + k) >> 3); }
+  uint32_t BitsAfter(uint32_t k) const { return ~(p_ + k) & 7; }
+  void Skip(uint32_t k) { p_ += k; }
+  uint32_t Pos() const { return p_; }
+
+ private:
+  const uint8_t* src_;
+  uint32_t p_;
+};
+
+// ... or a byte pointer and a bit offset below 8 in it, which spares the
+// shift to the byte on every load.
+class BytePointer {
+ public:
+  BytePointer(const uint8_t* src, uint32_t pos) : src_(src), s_(src + (pos >> 3)), b_(pos & 7) {}
+  const uint8_t* Here() const { return s_; }
+  uint32_t Bit() const { return b_; }
+  const uint8_t* ByteOf(uint32_t k) const { return s_ + ((b_ + k) >> 3); }
+  uint32_t BitsAfter(uint32_t k) const { return ~(b_ + k) & 7; }
+  void Skip(uint32_t k) {
+    b_ += k;
+    s_ += b_ >> 3;
+    b_ &= 7;
+  }
+  uint32_t Pos() const { return static_cast<uint32_t>(s_ - src_) * 8 + b_; }
+
+ private:
+  const uint8_t* src_;
+  const uint8_t* s_;
+  uint32_t b_;
+};
+
+// Tokens while kWideWindow <= i <= limit <= srclen - kMiddleRoom, with
+// r.p >= 16 (the two bytes before a token's first byte are in the stream),
+// positions of Width bits. Every load ends at a byte of the token being
+// read: the first, of 32 bits, at its second byte; for a match with a short
+// prefix, the one word that holds both fields, at its last byte. Returns
+// false at a breach.
+template <int32_t Width, MiddleLoop kLoop>
+bool DecodeMiddleAt(TokenReader& r, int32_t limit) {
+  static_assert(Width >= 7 && Width <= 16);
+  constexpr bool kFew = kLoop == MiddleLoop::kFewRegisters;
+  using Cursor = std::conditional_t<kFew, BitPosition, BytePointer>;
+  uint8_t* const dst = r.dst;
+  Cursor c(r.src, r.p);
+  uint8_t* o = dst + r.i;
+  uint8_t* const oLimit = dst + limit;
+  bool ok = true;
+  do {
+    // The token's first 16 - Bit() bits, the bits before them shifted out.
+    const uint32_t x = kelp::LoadBe32(c.Here() - 2) << (16 + c.Bit());
+    if (x < 0x8000'0000u) {
+      *o++ = static_cast<uint8_t>(x >> 23);
+      c.Skip(9);
+      continue;
+    }
+    const auto n = static_cast<uint32_t>(std::countl_one(x << 1));
+    if (n > kMiddlePrefix) [[unlikely]] {
+      TokenReader t{dst, r.src, r.srclen, c.Pos(), static_cast<int32_t>(o - dst)};
+      ok = DecodeMatchApart(t, x, 16 - static_cast<int32_t>(c.Bit()), Width);
+      c = Cursor(r.src, t.p);
+      o = dst + t.i;
+      if (!ok) break;
+      continue;
+    }
+    // k: the token's last bit, counted from its first. The word that ends
+    // with its byte holds the two fields, n + Width bits, at its bottom.
+    const uint32_t k = 2 * n + 1 + static_cast<uint32_t>(Width);
+    const uint32_t f = kelp::LoadBe32(c.ByteOf(k) - 3) >> c.BitsAfter(k);
+    const uint32_t len = kLengthBase.base[n] + ((f >> Width) & kLengthBase.mask[n]);
+    const uint32_t off = f & ((1u << Width) - 1);
+    c.Skip(k + 1);
+    if (off >= static_cast<uint32_t>(o - dst)) {
+      ok = false;
+      break;
+    }
+    CopyMatch<kFew>(o, dst + off, len);
+    o += len;
+  } while (o <= oLimit);
+  r.p = c.Pos();
+  r.i = static_cast<int32_t>(o - dst);
+  return ok;
+}
+
 // The widths of the wide part: from kWideWindow bytes produced to 65536.
 constexpr int32_t kFirstWideWidth = std::bit_width(static_cast<uint32_t>(kWideWindow - 1));
 constexpr int32_t kLastWideWidth = 16;
 static_assert(std::bit_width(static_cast<uint32_t>(_MAX_WINDOW_SIZE - kShortRoom - 1)) <= kLastWideWidth);
+constexpr size_t kWideWidths = kLastWideWidth - kFirstWideWidth + 1;
 using WideLoop = bool (*)(TokenReader&, int32_t);
+using WideLoops = std::array<WideLoop, kWideWidths>;
 
-template <int32_t... K>
-constexpr std::array<WideLoop, sizeof...(K)> MakeWideLoops(std::integer_sequence<int32_t, K...>) {
-  return {&DecodeWideAt<kFirstWideWidth + K>...};
+template <template <int32_t> class Loop, int32_t... K>
+constexpr WideLoops MakeWideLoops(std::integer_sequence<int32_t, K...>) {
+  return {&Loop<kFirstWideWidth + K>::Run...};
 }
-constexpr std::array<WideLoop, kLastWideWidth - kFirstWideWidth + 1> kWideLoops =
-    MakeWideLoops(std::make_integer_sequence<int32_t, kLastWideWidth - kFirstWideWidth + 1>{});
+template <int32_t Width>
+struct WordLoop {
+  static bool Run(TokenReader& r, int32_t limit) { return DecodeWideAt<Width>(r, limit); }
+};
+template <MiddleLoop kLoop>
+struct Middle {
+  template <int32_t Width>
+  struct Loop {
+    static bool Run(TokenReader& r, int32_t limit) { return DecodeMiddleAt<Width, kLoop>(r, limit); }
+  };
+};
+constexpr auto kWidths = std::make_integer_sequence<int32_t, kWideWidths>{};
+constexpr WideLoops kWordLoops = MakeWideLoops<WordLoop>(kWidths);
+constexpr WideLoops kManyRegisterLoops = MakeWideLoops<Middle<MiddleLoop::kManyRegisters>::Loop>(kWidths);
+constexpr WideLoops kFewRegisterLoops = MakeWideLoops<Middle<MiddleLoop::kFewRegisters>::Loop>(kWidths);
 
 // Tokens while kWideWindow <= i <= wideEnd, each stretch of one position
 // width by its own loop. Returns false at a breach.
-bool DecodeWide(TokenReader& r, int32_t wideEnd) {
+bool DecodeWide(TokenReader& r, int32_t wideEnd, const WideLoops& loops) {
   while (r.i <= wideEnd) {
     const int32_t width = PositionWidth(r.i);
     const int32_t widthEnd = int32_t{1} << width;  // the largest i that takes `width` bits
-    if (!kWideLoops[static_cast<size_t>(width - kFirstWideWidth)](r, std::min(widthEnd, wideEnd))) {
+    if (!loops[static_cast<size_t>(width - kFirstWideWidth)](r, std::min(widthEnd, wideEnd))) {
       return false;
     }
   }
@@ -261,6 +352,25 @@ bool DecodeNearEnd(TokenReader& r) {
 }
 
 }  // namespace
+
+DecodeEnd DecodeTokens(uint8_t* dst, int32_t srclen, const uint8_t* src, MiddleLoop loop) {
+  TokenReader r{dst, src, srclen};
+  const int32_t wideEnd = srclen - kShortRoom;  // last i with room for any short match
+  const int32_t middleEnd = srclen - kMiddleRoom;
+  const WideLoops& middle = loop == MiddleLoop::kFewRegisters ? kFewRegisterLoops : kManyRegisterLoops;
+  bool ok = true;
+  while (ok && r.i < srclen) {
+    if (r.i >= kWideWindow && r.i <= middleEnd && r.p >= 16) {
+      ok = DecodeWide(r, middleEnd, middle);
+    } else if (r.i >= kWideWindow && r.i <= wideEnd) {
+      ok = DecodeWide(r, wideEnd, kWordLoops);
+    } else {
+      ok = DecodeNearEnd(r);
+    }
+  }
+  return {ok ? 1 : 0, r.i, r.p};
+}
+
 }  // namespace kelp::lz77
 
 int32_t CCompressLZ77::Decompress(uint8_t* dst, int32_t srclen, const uint8_t* src) {
@@ -272,14 +382,9 @@ int32_t CCompressLZ77::Decompress(uint8_t* dst, int32_t srclen, const uint8_t* s
   if (srclen > _MAX_WINDOW_SIZE) return 0;
   if (srclen <= 0) return 1;
 
-  TokenReader r{dst, src, srclen};
-  const int32_t wideEnd = srclen - kShortRoom;  // last i with room for any short match
-  bool ok = true;
-  while (ok && r.i < srclen) {
-    ok = r.i >= kWideWindow && r.i <= wideEnd ? DecodeWide(r, wideEnd) : DecodeNearEnd(r);
-  }
-  nWndSize = r.i;
-  nBytePos = static_cast<int32_t>(r.p >> 3);
-  nBitPos = static_cast<int32_t>(r.p & 7);
-  return ok ? 1 : 0;
+  const DecodeEnd end = DecodeTokens(dst, srclen, src, kBuildMiddleLoop);
+  nWndSize = end.produced;
+  nBytePos = static_cast<int32_t>(end.bitPos >> 3);
+  nBitPos = static_cast<int32_t>(end.bitPos & 7);
+  return end.result;
 }

@@ -4,7 +4,9 @@
 // texts and man pages, C headers, executables, read through Wine's Z:
 // drive). Each group is timed block by block, the codecs interleaved, in
 // five rounds; the median round is reported as throughput and as ratios
-// against zlib level 6 and inflate.
+// against zlib level 6 and inflate. More DLLs named on the command line
+// (e.g. an older build copied aside) have their ZRK_Decompress timed in the
+// same rounds on the first DLL's streams, each against the same inflate.
 #include <windows.h>
 #include <zlib.h>
 
@@ -121,12 +123,26 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// Seconds of one round for each codec over all blocks of a group.
-struct Round {
-  double kelpCompress = 0, zlibCompress = 0, kelpDecompress = 0, inflate = 0;
+struct Dll {
+  const char* name;
+  CompressFn compress;
+  DecompressFn decompress;
 };
 
-bool RunGroup(const char* name, CompressFn compress, DecompressFn decompress) {
+// Seconds of one round for each codec over all blocks of a group, the
+// decompression of each DLL apart.
+struct Round {
+  double kelpCompress = 0, zlibCompress = 0, inflate = 0;
+  std::vector<double> kelpDecompress;
+};
+
+void PrintRange(const char* what, const std::vector<double>& v) {
+  std::printf("  %s %.2f (%.2f-%.2f)", what, Median(v), *std::min_element(v.begin(), v.end()),
+              *std::max_element(v.begin(), v.end()));
+}
+
+bool RunGroup(const char* name, const std::vector<Dll>& dlls) {
+  const CompressFn compress = dlls[0].compress;
   const Bytes data = Group(name);
   const size_t blocks = data.size() / kBlock;
   if (blocks == 0) {
@@ -138,6 +154,7 @@ bool RunGroup(const char* name, CompressFn compress, DecompressFn decompress) {
   inflateInit(&inflater);
   Bytes kelpOut(kBlock + 6), zlibOut(deflateBound(&deflater, kBlock)), back(kBlock);
   std::vector<Round> rounds(kRounds);
+  for (Round& r : rounds) r.kelpDecompress.assign(dlls.size(), 0.0);
   bool same = true;
   for (Round& r : rounds) {
     for (size_t b = 0; b < blocks; ++b) {
@@ -155,10 +172,13 @@ bool RunGroup(const char* name, CompressFn compress, DecompressFn decompress) {
       r.zlibCompress += Now() - t;
       const uInt zlibSize = static_cast<uInt>(zlibOut.size() - deflater.avail_out);
       if (packed > 0) {
-        t = Now();
-        decompress(back.data(), static_cast<int32_t>(kBlock), kelpOut.data());
-        r.kelpDecompress += Now() - t;
-        same = same && std::equal(back.begin(), back.end(), in);
+        for (size_t d = 0; d < dlls.size(); ++d) {
+          std::fill(back.begin(), back.end(), uint8_t{0});
+          t = Now();
+          dlls[d].decompress(back.data(), static_cast<int32_t>(kBlock), kelpOut.data());
+          r.kelpDecompress[d] += Now() - t;
+          same = same && std::equal(back.begin(), back.end(), in);
+        }
         t = Now();
         inflateReset(&inflater);
         inflater.next_in = zlibOut.data();
@@ -172,49 +192,67 @@ bool RunGroup(const char* name, CompressFn compress, DecompressFn decompress) {
   }
   deflateEnd(&deflater);
   inflateEnd(&inflater);
-  std::vector<double> compressRatio, decompressRatio, kelpMBps, zlibMBps;
+  std::vector<double> compressRatio, kelpMBps, zlibMBps, inflateMBps;
+  std::vector<std::vector<double>> decompressRatio(dlls.size()), decompressMBps(dlls.size());
   const double bytes = static_cast<double>(blocks * kBlock);
   for (const Round& r : rounds) {
     compressRatio.push_back(r.zlibCompress / r.kelpCompress);
-    if (r.kelpDecompress > 0) decompressRatio.push_back(r.inflate / r.kelpDecompress);
     kelpMBps.push_back(bytes / r.kelpCompress / 1e6);
     zlibMBps.push_back(bytes / r.zlibCompress / 1e6);
+    if (r.inflate > 0) inflateMBps.push_back(bytes / r.inflate / 1e6);
+    for (size_t d = 0; d < dlls.size(); ++d) {
+      if (r.kelpDecompress[d] <= 0) continue;
+      decompressRatio[d].push_back(r.inflate / r.kelpDecompress[d]);
+      decompressMBps[d].push_back(bytes / r.kelpDecompress[d] / 1e6);
+    }
   }
   std::printf("%-8s %3zu blocks  compress kelp %6.1f MB/s  zlib6 %6.1f MB/s  kelp/zlib6 %.2f "
               "(%.2f-%.2f)",
               name, blocks, Median(kelpMBps), Median(zlibMBps), Median(compressRatio),
               *std::min_element(compressRatio.begin(), compressRatio.end()),
               *std::max_element(compressRatio.begin(), compressRatio.end()));
-  if (!decompressRatio.empty()) {
-    std::printf("  kelp/inflate %.2f (%.2f-%.2f)", Median(decompressRatio),
-                *std::min_element(decompressRatio.begin(), decompressRatio.end()),
-                *std::max_element(decompressRatio.begin(), decompressRatio.end()));
-  }
+  if (!decompressRatio[0].empty()) PrintRange("kelp/inflate", decompressRatio[0]);
   std::printf("\n");
+  if (!inflateMBps.empty()) {
+    std::printf("%-8s decompress inflate %6.1f MB/s\n", name, Median(inflateMBps));
+    for (size_t d = 0; d < dlls.size(); ++d) {
+      std::printf("%-8s decompress %-16s %6.1f MB/s", name, dlls[d].name, Median(decompressMBps[d]));
+      PrintRange("kelp/inflate", decompressRatio[d]);
+      std::printf("\n");
+    }
+  }
   if (!same) std::printf("FAILED: %s: a block did not come back as it went in\n", name);
   return same;
 }
 
 }  // namespace
 
+// usage: kelp_lz77_host_bench.exe [DLL [MORE_DLLS...]], by default kelp32.dll.
 int main(int argc, char** argv) {
-  const char* dll = argc > 1 ? argv[1] : "kelp32.dll";
-  HMODULE module = LoadLibraryA(dll);
-  if (module == nullptr) {
-    std::printf("FAILED: cannot load %s\n", dll);
-    return 1;
+  std::vector<const char*> names(argv + 1, argv + argc);
+  if (names.empty()) names.push_back("kelp32.dll");
+  std::vector<Dll> dlls;
+  std::vector<HMODULE> modules;
+  for (const char* dll : names) {
+    HMODULE module = LoadLibraryA(dll);
+    if (module == nullptr) {
+      std::printf("FAILED: cannot load %s\n", dll);
+      return 1;
+    }
+    modules.push_back(module);
+    auto compress = reinterpret_cast<CompressFn>(reinterpret_cast<void*>(GetProcAddress(module, "ZRK_Compress")));
+    auto decompress =
+        reinterpret_cast<DecompressFn>(reinterpret_cast<void*>(GetProcAddress(module, "ZRK_Decompress")));
+    if (compress == nullptr || decompress == nullptr) {
+      std::printf("FAILED: %s lacks ZRK_Compress or ZRK_Decompress\n", dll);
+      return 1;
+    }
+    dlls.push_back({dll, compress, decompress});
   }
-  auto compress = reinterpret_cast<CompressFn>(reinterpret_cast<void*>(GetProcAddress(module, "ZRK_Compress")));
-  auto decompress =
-      reinterpret_cast<DecompressFn>(reinterpret_cast<void*>(GetProcAddress(module, "ZRK_Decompress")));
-  if (compress == nullptr || decompress == nullptr) {
-    std::printf("FAILED: %s lacks ZRK_Compress or ZRK_Decompress\n", dll);
-    return 1;
-  }
-  std::printf("kelp32.dll under Wine beside zlib %s (i686), medians of %d rounds (range)\n",
+  std::printf("%s under Wine beside zlib %s (i686), medians of %d rounds (range)\n", dlls[0].name,
               zlibVersion(), kRounds);
   bool ok = true;
-  for (const char* group : {"text", "code", "binary"}) ok = RunGroup(group, compress, decompress) && ok;
-  FreeLibrary(module);
+  for (const char* group : {"text", "code", "binary"}) ok = RunGroup(group, dlls) && ok;
+  for (HMODULE module : modules) FreeLibrary(module);
   return ok ? 0 : 1;
 }

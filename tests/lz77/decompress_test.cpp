@@ -1,8 +1,10 @@
 // Decompress: the documented streams, each kind of corrupt match, and the
 // fast decoder against the literal reader on many random streams, with the
 // stream ending just before an unreadable page and a guarded tail on dst.
+// Each case runs Decompress as built and each of its middle loops forced.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,9 +13,11 @@
 #include "tests/common/lz77_streams.h"
 #include "tests/lz77/literal_reader.h"
 #include "tests/lz77/token_writer.h"
+#include "lz77/decode_loops.h"
 
 namespace {
 
+using kelp::lz77::MiddleLoop;
 using kelp::test::FromHex;
 using kelp::test::Token;
 
@@ -29,37 +33,63 @@ class Decoder : public CCompressLZ77 {
 constexpr size_t kTail = 16;
 constexpr uint8_t kFill = 0xC5;
 
+// Decompress itself, or its tokens with one middle loop forced.
+struct Path {
+  const char* name;
+  std::optional<MiddleLoop> loop;
+};
+const Path kPaths[] = {{"Decompress", std::nullopt},
+                       {"many-register loop", MiddleLoop::kManyRegisters},
+                       {"few-register loop", MiddleLoop::kFewRegisters}};
+
 struct Outcome {
   int32_t result;
   std::vector<uint8_t> dst;  // srclen bytes of output, then the tail
+  int32_t produced;          // where the call left the window and the cursor
+  int32_t bytePos;
+  int32_t bitPos;
 };
 
-// Runs Decompress with the stream's last byte right before a guard page and
+// Runs the path with the stream's last byte right before a guard page and
 // dst prefilled with kFill plus a tail, and checks the tail is untouched.
-Outcome DecodeGuarded(Decoder& d, const std::vector<uint8_t>& stream, int32_t srclen) {
+Outcome DecodeGuarded(const Path& path, const std::vector<uint8_t>& stream, int32_t srclen) {
   kelp::test::GuardedBuffer src(stream.data(), stream.size());
   Outcome o;
   o.dst.assign(static_cast<size_t>(srclen > 0 ? srclen : 0) + kTail, kFill);
-  o.result = d.Decompress(o.dst.data(), srclen, src.data());
+  if (path.loop && srclen >= 1 && srclen <= _MAX_WINDOW_SIZE) {
+    const kelp::lz77::DecodeEnd end = kelp::lz77::DecodeTokens(o.dst.data(), srclen, src.data(), *path.loop);
+    o.result = end.result;
+    o.produced = end.produced;
+    o.bytePos = static_cast<int32_t>(end.bitPos >> 3);
+    o.bitPos = static_cast<int32_t>(end.bitPos & 7);
+  } else {
+    Decoder d;
+    o.result = d.Decompress(o.dst.data(), srclen, src.data());
+    o.produced = d.WndSize();
+    o.bytePos = d.BytePos();
+    o.bitPos = d.BitPos();
+    EXPECT_EQ(d.WndBase(), o.dst.data());
+  }
   for (size_t k = o.dst.size() - kTail; k < o.dst.size(); ++k) {
-    EXPECT_EQ(o.dst[k], kFill) << "byte " << k << " past srclen " << srclen << " was written";
+    EXPECT_EQ(o.dst[k], kFill) << path.name << ": byte " << k << " past srclen " << srclen << " was written";
   }
   o.dst.resize(o.dst.size() - kTail);
   return o;
 }
 
 TEST(Decompress, DocumentedStreams) {
-  for (const kelp::test::ReadableStream& c : kelp::test::ReadableStreams()) {
-    Decoder d;
-    std::vector<uint8_t> stream = FromHex(c.stream);
-    // Only the bytes that hold the tokens' bits are readable.
-    stream.resize(static_cast<size_t>(c.endByte + (c.endBit != 0)));
-    Outcome o = DecodeGuarded(d, stream, c.srclen);
-    EXPECT_EQ(o.result, 1) << c.stream;
-    EXPECT_EQ(std::string(o.dst.begin(), o.dst.end()), c.data) << c.stream;
-    EXPECT_EQ(d.BytePos(), c.endByte) << c.stream;
-    EXPECT_EQ(d.BitPos(), c.endBit) << c.stream;
-    EXPECT_EQ(d.WndSize(), c.srclen);
+  for (const Path& path : kPaths) {
+    for (const kelp::test::ReadableStream& c : kelp::test::ReadableStreams()) {
+      std::vector<uint8_t> stream = FromHex(c.stream);
+      // Only the bytes that hold the tokens' bits are readable.
+      stream.resize(static_cast<size_t>(c.endByte + (c.endBit != 0)));
+      Outcome o = DecodeGuarded(path, stream, c.srclen);
+      EXPECT_EQ(o.result, 1) << path.name << ": " << c.stream;
+      EXPECT_EQ(std::string(o.dst.begin(), o.dst.end()), c.data) << path.name << ": " << c.stream;
+      EXPECT_EQ(o.bytePos, c.endByte) << path.name << ": " << c.stream;
+      EXPECT_EQ(o.bitPos, c.endBit) << path.name << ": " << c.stream;
+      EXPECT_EQ(o.produced, c.srclen) << path.name;
+    }
   }
 }
 
@@ -84,15 +114,16 @@ TEST(Decompress, LengthLimits) {
 // Each limit of a match token, broken once: the call returns 0, the bytes
 // before the token are the data, and no byte from the token on changes.
 TEST(Decompress, CorruptMatchesEndTheCallWithZero) {
-  for (const kelp::test::CorruptStream& c : kelp::test::CorruptStreams()) {
-    Decoder d;
-    Outcome o = DecodeGuarded(d, FromHex(c.stream), c.srclen);
-    EXPECT_EQ(o.result, 0) << c.what;
-    const auto produced = static_cast<int32_t>(c.before.size());
-    EXPECT_EQ(d.WndSize(), produced) << c.what;
-    EXPECT_EQ(std::string(o.dst.begin(), o.dst.begin() + produced), c.before) << c.what;
-    for (size_t k = c.before.size(); k < o.dst.size(); ++k) {
-      ASSERT_EQ(o.dst[k], kFill) << c.what << ": byte " << k;
+  for (const Path& path : kPaths) {
+    for (const kelp::test::CorruptStream& c : kelp::test::CorruptStreams()) {
+      Outcome o = DecodeGuarded(path, FromHex(c.stream), c.srclen);
+      EXPECT_EQ(o.result, 0) << path.name << ": " << c.what;
+      const auto produced = static_cast<int32_t>(c.before.size());
+      EXPECT_EQ(o.produced, produced) << path.name << ": " << c.what;
+      EXPECT_EQ(std::string(o.dst.begin(), o.dst.begin() + produced), c.before) << path.name << ": " << c.what;
+      for (size_t k = c.before.size(); k < o.dst.size(); ++k) {
+        ASSERT_EQ(o.dst[k], kFill) << path.name << ": " << c.what << ": byte " << k;
+      }
     }
   }
 }
@@ -110,13 +141,14 @@ void ExpectSameAsModel(const std::vector<uint8_t>& stream, int32_t srclen, const
 
   // The fast decoder may read exactly the bytes the model read, no more.
   std::vector<uint8_t> readable(stream.begin(), stream.begin() + m.bytesRead);
-  Decoder d;
-  Outcome o = DecodeGuarded(d, readable, srclen);
-  ASSERT_EQ(o.result, m.result) << what << " round " << round;
-  ASSERT_EQ(o.dst, want) << what << " round " << round;
-  ASSERT_EQ(d.WndSize(), m.produced) << what << " round " << round;
-  ASSERT_EQ(d.BytePos(), m.bytePos) << what << " round " << round;
-  ASSERT_EQ(d.BitPos(), m.bitPos) << what << " round " << round;
+  for (const Path& path : kPaths) {
+    Outcome o = DecodeGuarded(path, readable, srclen);
+    ASSERT_EQ(o.result, m.result) << path.name << ": " << what << " round " << round;
+    ASSERT_EQ(o.dst, want) << path.name << ": " << what << " round " << round;
+    ASSERT_EQ(o.produced, m.produced) << path.name << ": " << what << " round " << round;
+    ASSERT_EQ(o.bytePos, m.bytePos) << path.name << ": " << what << " round " << round;
+    ASSERT_EQ(o.bitPos, m.bitPos) << path.name << ": " << what << " round " << round;
+  }
 }
 
 TEST(Decompress, StreamsOfTheTokenWriterReadBack) {
@@ -132,12 +164,13 @@ TEST(Decompress, StreamsOfTheTokenWriterReadBack) {
     ASSERT_EQ(data.size(), static_cast<size_t>(srclen));
     ASSERT_LE(static_cast<int32_t>(stream.size()), Lz77MaxStreamRead(srclen));
 
-    Decoder d;
-    Outcome o = DecodeGuarded(d, stream, srclen);
-    ASSERT_EQ(o.result, 1) << "round " << round;
-    ASSERT_EQ(o.dst, data) << "round " << round;
-    ASSERT_EQ(d.BytePos(), w.BytePos());
-    ASSERT_EQ(d.BitPos(), w.BitPos());
+    for (const Path& path : kPaths) {
+      Outcome o = DecodeGuarded(path, stream, srclen);
+      ASSERT_EQ(o.result, 1) << path.name << ": round " << round;
+      ASSERT_EQ(o.dst, data) << path.name << ": round " << round;
+      ASSERT_EQ(o.bytePos, w.BytePos()) << path.name << ": round " << round;
+      ASSERT_EQ(o.bitPos, w.BitPos()) << path.name << ": round " << round;
+    }
     ExpectSameAsModel(stream, srclen, "well-formed", round);
   }
 }
@@ -175,6 +208,41 @@ TEST(Decompress, AgreesWithLiteralReaderOnCorruptStreams) {
   EXPECT_GT(ones, 100);
 }
 
+// One match at each bit offset, after 300 literals and k more (positions
+// of 9 bits) or after a run that brings them to 40000 (16 bits), with
+// lengths on each side of what the middle loops take the short way (16 and
+// 17 bytes; prefixes of 7, 8 and 9 one-bits) and `room` bytes left for it:
+// one short, exactly enough, or more, filled with literals after it. The
+// middle loops must hand every match that may not fit, or whose prefix
+// runs past its first load, to the general decoder.
+TEST(Decompress, MatchesAtTheLimitsOfTheMiddleLoops) {
+  auto rng = kelp::test::SeededRng(53);
+  kelp::test::TokenWriter w;
+  std::vector<uint8_t> stream, data;
+  auto literal = [&] { return Token{false, static_cast<uint8_t>(rng()), 0, 0}; };
+  int round = 0;
+  for (bool wide : {false, true}) {
+    for (int32_t k = 0; k < 8; ++k) {
+      for (int32_t len : {2, 16, 17, 255, 256, 257, 511, 512, 513, 1023, 1024, 1025, 9000}) {
+        for (int32_t room : {len - 1, len, len + 1, len + 255, len + 256}) {
+          std::vector<Token> tokens;
+          for (int32_t j = 0; j < 300; ++j) tokens.push_back(literal());
+          if (wide) tokens.push_back({true, 0, 40000 - 300, 0});
+          for (int32_t j = 0; j < k; ++j) tokens.push_back(literal());
+          const int32_t before = (wide ? 40000 : 300) + k;
+          const int32_t srclen = before + room;
+          if (srclen > _MAX_WINDOW_SIZE) continue;
+          const auto back = 1 + static_cast<int32_t>(rng() % static_cast<uint64_t>(before));
+          tokens.push_back({true, 0, len, before - back});
+          for (int32_t j = len; j < room; ++j) tokens.push_back(literal());
+          w.Write(tokens, stream, data);
+          ExpectSameAsModel(stream, srclen, room < len ? "match past the end" : "match", round++);
+        }
+      }
+    }
+  }
+}
+
 // A run of 0xFF bytes after a literal is a prefix of 16 ones at most: the
 // reader stops there instead of counting on through the run. "a" is bits
 // 0..8, the flag bit 9, the sixteen ones bits 10..25: bytes 0..3 only.
@@ -185,11 +253,12 @@ TEST(Decompress, RunOfOnesIsReadOnlyToSixteen) {
   uint8_t out[8];
   EXPECT_EQ(model.Read(out, 8, stream.data()).bytesRead, 4);
   stream.resize(4);
-  Decoder d;
-  Outcome o = DecodeGuarded(d, stream, 65536);
-  EXPECT_EQ(o.result, 0);
-  EXPECT_EQ(d.BytePos() * 8 + d.BitPos(), 26);
-  EXPECT_EQ(o.dst[0], 'a');
+  for (const Path& path : kPaths) {
+    Outcome o = DecodeGuarded(path, stream, 65536);
+    EXPECT_EQ(o.result, 0) << path.name;
+    EXPECT_EQ(o.bytePos * 8 + o.bitPos, 26) << path.name;
+    EXPECT_EQ(o.dst[0], 'a') << path.name;
+  }
 }
 
 }  // namespace
