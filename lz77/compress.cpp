@@ -15,6 +15,23 @@
 #include <kelp/lz77.h>
 #include "common/msb_bit_writer.h"
 #include "length_code.h"
+#include "triple_tables.h"
+
+namespace kelp::lz77 {
+namespace {
+
+// The search at `next` starts with loads at places that depend on the bytes
+// there (the pair's head, the bucket's floor): asked for before the token
+// is written and its pairs entered, they arrive while that work is done.
+inline void PrefetchSearch(const uint8_t* src, int32_t len, int32_t next, const uint16_t* pairHead,
+                           const TripleTables& t) {
+  if (next + 3 > len) return;
+  __builtin_prefetch(&pairHead[static_cast<uint32_t>(src[next]) << 8 | src[next + 1]]);
+  __builtin_prefetch(&t.Floor(TripleBucket(src, next)));
+}
+
+}  // namespace
+}  // namespace kelp::lz77
 
 int32_t CCompressLZ77::Compress(const uint8_t* src, int32_t len, uint8_t* dst) {
   using namespace kelp::lz77;
@@ -26,6 +43,7 @@ int32_t CCompressLZ77::Compress(const uint8_t* src, int32_t len, uint8_t* dst) {
   if (len <= 0) return 0;  // before any arithmetic on len (INT32_MIN - 1)
   BuildIndex(len);
 
+  const TripleTables tables(pTripleTables);
   kelp::MsbBitWriter out(dst);
   int32_t i = 0;
   int32_t result = 0;
@@ -34,6 +52,7 @@ int32_t CCompressLZ77::Compress(const uint8_t* src, int32_t len, uint8_t* dst) {
     int32_t nMatchPos;
     int32_t nMatchLen;
     if (FindMatch(src, len, i, &nMatchPos, &nMatchLen)) {
+      PrefetchSearch(src, len, i + nMatchLen, wPairHead, tables);
       // Flag 1 and the length code, then the position in CeilLog2(i) bits.
       const LengthCode code = MakeLengthCode(static_cast<uint32_t>(nMatchLen));
       out.Put(1u << code.width | code.bits, code.width + 1);
@@ -41,6 +60,7 @@ int32_t CCompressLZ77::Compress(const uint8_t* src, int32_t len, uint8_t* dst) {
       InsertPairs(nMatchLen);
       i += nMatchLen;
     } else {
+      PrefetchSearch(src, len, i + 1, wPairHead, tables);
       out.Put(src[i], 9);  // flag 0, then the byte
       InsertPairs(1);
       i += 1;

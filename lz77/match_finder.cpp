@@ -29,6 +29,14 @@
 #include "lz77_assert.h"
 #include "triple_tables.h"
 
+// The quick test four candidates at a time, in SSE2, which every x86-64
+// processor has (the 32-bit build, which must run on any i686, keeps the
+// test one candidate at a time).
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <emmintrin.h>
+#define KELP_LZ77_GROUPS_OF_FOUR 1
+#endif
+
 namespace kelp::lz77 {
 namespace {
 
@@ -148,6 +156,27 @@ namespace {
 class WordTest {
  public:
   explicit WordTest(const uint8_t* current) : current_(current) { Raise(2); }
+#ifdef KELP_LZ77_GROUPS_OF_FOUR
+  static constexpr bool kGroups = true;
+  // Whether none of the four candidates at window offsets o[0..3] passes
+  // the eight-byte part of the test: one branch for four candidates, which
+  // real data turns away nearly always. A load beyond the window (of a
+  // candidate that the cap passes over) still lies in the input.
+  KELP_ALWAYS_INLINE bool NoneOfFour(const uint8_t* window, const uint16_t* o) const {
+    const uint8_t* at = window + from_;
+    const auto word = [at](uint16_t offset) { return static_cast<int64_t>(Load64(at + offset)); };
+    const __m128i mask = _mm_set1_epi64x(static_cast<int64_t>(mask_));
+    const __m128i want = _mm_set1_epi64x(static_cast<int64_t>(want_));
+    const __m128i low = _mm_cmpeq_epi32(_mm_and_si128(_mm_set_epi64x(word(o[1]), word(o[0])), mask), want);
+    const __m128i high = _mm_cmpeq_epi32(_mm_and_si128(_mm_set_epi64x(word(o[3]), word(o[2])), mask), want);
+    // Halves of 16 bits, two a candidate; one passes when both are all ones.
+    const __m128i halves = _mm_packs_epi32(low, high);
+    const __m128i both = _mm_and_si128(halves, _mm_srli_epi64(halves, 16));
+    return (_mm_movemask_epi8(both) & 0x3333) == 0;
+  }
+#else
+  static constexpr bool kGroups = false;
+#endif
   bool MayBeat(const uint8_t* candidate) const {
     if ((Load64(candidate + from_) & mask_) != want_) return false;
     return from_ == 0 || ((Load64(candidate) ^ Load64(current_)) & PrefixMask(3)) == 0;
@@ -172,6 +201,7 @@ class WordTest {
 // The same test byte by byte, near the input's end.
 class ByteTest {
  public:
+  static constexpr bool kGroups = false;
   explicit ByteTest(const uint8_t* current) : current_(current) {}
   bool MayBeat(const uint8_t* candidate) const {
     return candidate[0] == current_[0] && candidate[1] == current_[1] && candidate[2] == current_[2] &&
@@ -213,6 +243,15 @@ KELP_ALWAYS_INLINE inline bool WalkBucket(const BucketWalk& b, QuickTest test, c
   int32_t pos = bestPos;
   uint32_t k = b.newest;
   for (; k != b.floor; --k) {
+    if constexpr (QuickTest::kGroups) {
+      // Four candidates that all fail the quick test are passed over at
+      // once, while the bucket and the allowance hold all four.
+      while (k - b.floor >= 4 && b.newest - (k - 3) < allowance &&
+             test.NoneOfFour(b.window, b.positions + (k - 3))) {
+        k -= 4;
+      }
+      if (k == b.floor) break;
+    }
     if (b.newest - k >= allowance) return false;
     const int32_t offset = b.positions[k];
     if (b.windowSize - offset <= len) continue;  // capped by the window's end
@@ -245,12 +284,13 @@ bool CCompressLZ77::SearchBuckets(const uint8_t* src, int32_t srclen, int32_t nS
                                   int32_t& bestLen, int32_t& bestPos) {
   using namespace kelp::lz77;
   const TripleTables t(pTripleTables);
+  const uint32_t floor = t.Floor(TripleBucket(src, nSeekStart));
   const BucketWalk walk{pWndBase,
                         nWndSize,
                         srclen - nSeekStart,
                         t.positions,
-                        t.reach[nSeekStart],
-                        t.Floor(TripleBucket(src, nSeekStart)),
+                        floor + t.reach[nSeekStart],
+                        floor,
                         BucketAllowance(nSeekStart)};
   const uint8_t* current = src + nSeekStart;
   const auto measure = [&](int32_t offset) { return MatchLength(src, srclen, nSeekStart, offset); };

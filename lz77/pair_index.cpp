@@ -2,18 +2,20 @@
 // window where it occurs, newest first; a stretch of equal bytes is one run
 // node, measured from its first pair.
 //
-// Which pair positions start a node depends only on the input: a pair (a, b)
-// with a != b always does, and a pair (c, c) at p does when p == 0 or the
-// byte before it is not c (otherwise it extends the run node of its
-// stretch). The whole input is known before the first token, so BuildIndex
-// lays the nodes out in one go, grouped by pair key and ordered by position
-// within each key: node k of key K lies in wKeyFloor[K] + 1 .. and wNext of
-// each node is simply the index below it (0 for the key's oldest). As the
-// window grows, InsertPairs hands out a key's nodes in that order, so
-// wPairHead[K] is always the key's newest node that the window has reached,
-// and the chain below it is exactly the key's earlier nodes, newest first.
+// InsertPairs enters the pairs as the window grows: each node that a pair
+// starts is the next of the pool, linked to the key's head. Which pair
+// positions start a node depends only on the input: a pair (a, b) with
+// a != b always does, and a pair (c, c) at p does when p == 0 or the byte
+// before it is not c (otherwise it extends the run node of its stretch,
+// which is its key's head).
+//
 // A match search reads the pair's newest node here and its longer candidates
-// from the triple tables (triple_tables.h), which BuildIndex fills alongside.
+// from the triple tables (triple_tables.h). The whole input is known before
+// the first token, so BuildIndex lays those out in one go: two passes over
+// the positions, each touching a bucket's entry once or twice, instead of a
+// list per bucket kept up as the window grows.
+
+#include <algorithm>
 
 #include <kelp/lz77.h>
 #include "pair_nodes.h"
@@ -26,92 +28,66 @@ inline uint32_t PairKey(const uint8_t* w, int32_t p) {
   return static_cast<uint32_t>(w[p]) << 8 | w[p + 1];
 }
 
-// BuildIndex's first pass: clears the counts of the keys and buckets present
-// (every key present has a node: a run's pairs share the node of its
-// first), then counts the nodes of each in wPairHead and the buckets'
-// counts. Each position's bucket is kept in reach[] until FillReach
-// overwrites it.
-void CountNodes(const uint8_t* w, int32_t pairs, int32_t triples, uint16_t* pairHead,
-                const TripleTables& t) {
+// Below this many triples the buckets that the input holds are cleared one
+// by one; from it on the whole table is, which costs less than a pass
+// that hashes every position once more.
+constexpr int32_t kClearWholeTable = 8192;
+
+// BuildIndex's first pass: clears the heads of the keys present, keeps
+// each position's bucket in reach[] (until the second pass overwrites it)
+// and counts the nodes of each bucket. The buckets' entries must be 0 on
+// entry, or those of the buckets present are cleared here first.
+void CountTriples(const uint8_t* w, int32_t pairs, int32_t triples, uint16_t* pairHead,
+                  const TripleTables& t) {
   uint16_t* bucket = t.reach;
-  for (int32_t p = 0; p < pairs; ++p) {
-    pairHead[PairKey(w, p)] = 0;
-    if (p < triples) {
+  if (triples >= kClearWholeTable) {
+    std::fill_n(pairHead, 65536, uint16_t{0});
+    std::fill_n(t.buckets, 2 * 65536, uint16_t{0});
+  } else {
+    for (int32_t p = 0; p < pairs; ++p) pairHead[PairKey(w, p)] = 0;
+    for (int32_t p = 0; p < triples; ++p) {
       const uint32_t b = TripleBucket(w, p);
-      bucket[p] = static_cast<uint16_t>(b);
+      t.Floor(b) = 0;
       t.Count(b) = 0;
-      t.Floor(b) = 0;  // buckets without nodes stay empty
     }
   }
-  for (int32_t p = 0; p < pairs; ++p) {
-    if (!StartsNode(w, p)) continue;
-    ++pairHead[PairKey(w, p)];
-    if (p < triples) ++t.Count(bucket[p]);
+  for (int32_t p = 0; p < triples; ++p) {
+    const uint32_t b = TripleBucket(w, p);
+    bucket[p] = static_cast<uint16_t>(b);
+    t.Count(b) = static_cast<uint16_t>(t.Count(b) + (StartsNode(w, p) ? 1 : 0));
   }
 }
 
-// Where the nodes go in the pool and in the triple tables' positions: each
-// key and each bucket gets its range when its newest node is met, above
-// every range handed out so far, and its nodes fill the range downwards.
-struct NodeLayout {
-  uint16_t* pairHead;
-  uint16_t* keyFloor;
-  PairNode* pool;
+// BuildIndex's second pass, from the last position down, so that the first
+// node met of a bucket is its newest: the bucket's range is handed out
+// there, above every range handed out so far, and its nodes fill it
+// downwards; Count(b) counts down the nodes not yet placed. Before the
+// node at p - 1 goes in, the nodes of p's bucket at or before p - 2 are
+// exactly the Count(b) still to place, and that count is reach[p].
+struct TripleLayout {
   const TripleTables& t;
-  uint32_t used = 1;  // nodes start at 1, so 0 still ends a chain
-  uint32_t usedTriples = 1;
+  uint32_t used = 2;  // the range of the first bucket starts at 2: a floor of 0 marks a bucket without one
 
-  // The node of `key` at p, met walking down: when it is the key's newest
-  // (its count still in pairHead), the key's range is handed out and
-  // pairHead returns to 0 (no node reached yet); keyFloor moves down to the
-  // slot below the key's oldest node, and each node links to the one below.
-  void PlacePair(uint32_t key, int32_t p) {
-    const uint32_t count = pairHead[key];
-    const bool newest = count != 0;
-    if (newest) {
+  void Place(uint32_t b, int32_t p) {
+    uint16_t& floor = t.Floor(b);
+    uint16_t& count = t.Count(b);
+    if (floor == 0) {  // the bucket's newest node
+      floor = static_cast<uint16_t>(used - 1);
       used += count;
-      keyFloor[key] = static_cast<uint16_t>(used - 1);
-      pairHead[key] = 0;
     }
-    const uint16_t k = keyFloor[key]--;
-    pool[k].wFirst = static_cast<uint16_t>(p);
-    pool[k].wNext = 0;
-    if (!newest) pool[k + 1].wNext = k;
-  }
-
-  // The same for bucket b, whose count returns to 0.
-  void PlaceTriple(uint32_t b, int32_t p) {
-    if (t.Count(b) != 0) {
-      usedTriples += t.Count(b);
-      t.Floor(b) = static_cast<uint16_t>(usedTriples - 1);
-      t.Count(b) = 0;
-    }
-    t.positions[t.Floor(b)--] = static_cast<uint16_t>(p);
+    t.positions[floor + count] = static_cast<uint16_t>(p);
+    --count;
   }
 };
 
-// BuildIndex's second pass, from the last position down, so that the first
-// node met of a key or a bucket is its newest.
-void LayOutNodes(const uint8_t* w, int32_t pairs, int32_t triples, NodeLayout& layout) {
-  const uint16_t* bucket = layout.t.reach;
-  for (int32_t p = pairs - 1; p >= 0; --p) {
-    if (!StartsNode(w, p)) continue;
-    layout.PlacePair(PairKey(w, p), p);
-    if (p < triples) layout.PlaceTriple(bucket[p], p);
-  }
-}
-
-// BuildIndex's last pass: reach[p], the newest node of p's bucket at or
-// before p - 2, counted up as the window would grow.
-void FillReach(const uint8_t* w, int32_t triples, const TripleTables& t) {
-  uint32_t older = 0;   // bucket of p - 2
-  uint32_t before = 0;  // bucket of p - 1
-  for (int32_t p = 0; p < triples; ++p) {
-    const uint32_t b = t.reach[p];
-    if (p >= 2 && StartsNode(w, p - 2)) ++t.Count(older);
-    t.reach[p] = static_cast<uint16_t>(t.Floor(b) + t.Count(b));
-    older = before;
-    before = b;
+void LayOutTriples(const uint8_t* w, int32_t triples, const TripleTables& t) {
+  TripleLayout layout{t};
+  uint16_t* reach = t.reach;  // holds the buckets until overwritten
+  const int32_t last = triples - 1;
+  if (last >= 0 && StartsNode(w, last)) layout.Place(reach[last], last);
+  for (int32_t p = last; p >= 0; --p) {
+    if (p >= 1 && StartsNode(w, p - 1)) layout.Place(reach[p - 1], p - 1);
+    reach[p] = t.Count(reach[p]);
   }
 }
 
@@ -125,9 +101,9 @@ void CCompressLZ77::ResetIndex() {
   nNodeCount = 1;
 }
 
-// The triple tables hold the same nodes as the pool, for positions that
-// have three bytes, grouped by bucket: a match of three bytes or more can
-// only come from a node of the current position's bucket.
+// The triple tables hold the node positions that have three bytes, grouped
+// by bucket: a match of three bytes or more can only come from a node of
+// the current position's bucket.
 void CCompressLZ77::BuildIndex(int32_t srclen) {
   using namespace kelp::lz77;
   const uint8_t* w = pWndBase;
@@ -136,17 +112,14 @@ void CCompressLZ77::BuildIndex(int32_t srclen) {
   const TripleTables t(pTripleTables);
   bSuffixSearch = false;
   nBucketWork = 0;
-  CountNodes(w, pairs, triples, wPairHead, t);
-  NodeLayout layout{wPairHead, wKeyFloor, pNodePool, t};
-  LayOutNodes(w, pairs, triples, layout);
-  FillReach(w, triples, t);
+  CountTriples(w, pairs, triples, wPairHead, t);
+  LayOutTriples(w, triples, t);
 }
 
 void CCompressLZ77::InsertPairs(int32_t nCount) {
   using namespace kelp::lz77;
   const uint8_t* w = pWndBase;
-  for (int32_t n = nWndSize + 1, end = nWndSize + nCount; n <= end; ++n) {
-    if (n < 2) continue;
+  for (int32_t n = std::max(nWndSize + 1, 2), end = nWndSize + nCount; n <= end; ++n) {
     const int32_t p = n - 2;
     const uint32_t key = PairKey(w, p);
     const uint16_t h = wPairHead[key];
@@ -154,9 +127,11 @@ void CCompressLZ77::InsertPairs(int32_t nCount) {
       pNodePool[h].wLast = static_cast<uint16_t>(p);  // the stretch goes on
       continue;
     }
-    const uint16_t k = h != 0 ? static_cast<uint16_t>(h + 1) : static_cast<uint16_t>(wKeyFloor[key] + 1);
-    if (w[p] == w[p + 1]) pNodePool[k].wLast = static_cast<uint16_t>(p);
-    wPairHead[key] = k;
+    PairNode& node = pNodePool[static_cast<uint16_t>(nNodeCount)];
+    node.wFirst = static_cast<uint16_t>(p);
+    if (w[p] == w[p + 1]) node.wLast = static_cast<uint16_t>(p);
+    node.wNext = h;
+    wPairHead[key] = static_cast<uint16_t>(nNodeCount);
     ++nNodeCount;
   }
   nWndSize += nCount;

@@ -4,13 +4,13 @@
 //
 // One block of 16-bit words, in four parts of 65536:
 // - positions: node positions of each bucket side by side, oldest first,
-//   above the bucket's floor (index 0 is never used, so a floor can be 0);
-// - reach: for each input position p, the index of the newest node of p's
-//   bucket at or before p - 2 (the newest that the window holds when the
-//   token at p is searched), or the bucket's floor when there is none;
+//   above the bucket's floor;
+// - reach: for each input position p, how many nodes of p's bucket lie at
+//   or before p - 2 (those that the window holds when the token at p is
+//   searched), so that the newest of them is at the floor plus that count;
 // - per bucket, side by side so that one cache line serves both: its floor,
-//   the index just below its oldest node, and a count that BuildIndex uses
-//   as scratch.
+//   the index just below its oldest node (0 for a bucket without nodes),
+//   and a count that BuildIndex uses as scratch.
 #ifndef KELP_LZ77_TRIPLE_TABLES_H
 #define KELP_LZ77_TRIPLE_TABLES_H
 

@@ -94,8 +94,8 @@ class KELP_API CCompress {
   virtual int32_t Decompress(uint8_t* dst, int32_t srclen, const uint8_t* src) = 0;
 };
 
-// The object itself holds over 256 KiB (the pair heads and key floors live
-// inside it) and allocates about 3.4 MB more: give it static storage or put
+// The object itself holds over 128 KiB (the pair heads live inside it) and
+// allocates about 3.4 MB more: give it static storage or put
 // it on the heap (new, std::make_unique), never on a thread's stack.
 //
 // Members are protected so that a derived class may look at the window and
@@ -191,9 +191,6 @@ class KELP_API CCompressLZ77 : public CCompress {
   uint32_t nNodeCount = 0;            // next free node
   int32_t nBytePos = 0;               // bit cursor: byte
   int32_t nBitPos = 0;                // bit cursor: bit, 0 = most significant
-  // The pool holds the nodes of each pair key side by side, oldest first;
-  // the key's nodes lie above wKeyFloor[key] (see pair_index.cpp).
-  uint16_t wKeyFloor[65536];
   // The search's own tables, one block allocated with the pool: node
   // positions grouped by a hash of their first three bytes (see
   // pair_index.cpp).

@@ -170,6 +170,27 @@ TEST(MatchDifferential, StreamsOfManyInputs) {
   CompareStreams({"aab x 21845", kelp::test::Repeat("aab", 21845)});
 }
 
+// One object through inputs that grow and shrink, so that each call starts
+// from the tables of a larger or a smaller input than its own: nothing that
+// an earlier call left may change a stream.
+TEST(MatchDifferential, OneObjectThroughLargeAndSmallInputs) {
+  auto lib = std::make_unique<PathCodec>();
+  auto model = std::make_unique<LiteralLz77>();
+  uint64_t seed = 5000;
+  for (size_t n : {65536, 100, 8193, 8192, 8191, 65535, 3000, 5, 20000, 4096}) {
+    std::mt19937_64 rng(seed++);
+    for (const Named& in : {Named{"text", kelp::test::TextLike(rng, n)},
+                            Named{"period 50, noisy", kelp::test::Periodic(rng, n, 50, 40)},
+                            Named{"random", kelp::test::RandomBytes(rng, n)}}) {
+      const auto len = static_cast<int32_t>(n);
+      std::vector<uint8_t> want(n + 6, 0), got(n + 6, 0);
+      const int32_t result = model->Compress(in.data.data(), len, want.data());
+      EXPECT_EQ(lib->Compress(in.data.data(), len, got.data()), result) << in;
+      EXPECT_TRUE(got == want) << in << ": streams differ";
+    }
+  }
+}
+
 using Triple = std::array<uint8_t, 3>;
 
 uint32_t BucketOf(const Triple& t) { return kelp::lz77::TripleBucket(t.data(), 0); }

@@ -106,9 +106,8 @@ TEST(PairIndex, ModelNodesTokenByToken) {
   EXPECT_EQ(step, AaaabaaabSteps().size());
 }
 
-// The library numbers its nodes by pair key, not by creation, so it is held
-// to the same chains: the same nodes, in the same order, with the same
-// fields, after every token.
+// The library is held to the same chains as the model: the same nodes, in
+// the same order, with the same fields, after every token.
 TEST(PairIndex, LibraryChainsTokenByToken) {
   const auto in = kelp::test::Bytes("aaaabaaab");
   LibraryIndex lib;
