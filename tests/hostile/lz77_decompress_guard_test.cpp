@@ -2,14 +2,20 @@
 // the first byte of the page) and the stream ending exactly at one: corrupt,
 // cut-short and worst-case streams must neither write past dst[srclen - 1]
 // nor read past the stream's last byte that holds a bit of a token decoded.
+// Each stream runs through Decompress as built and through each of its
+// middle loops forced.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <kelp/lz77.h>
+#include "lz77/decode_loops.h"
 #include "tests/common/guard_pages.h"
 #include "tests/common/test_data.h"
 #include "tests/lz77/bit_writer.h"
@@ -18,6 +24,7 @@
 
 namespace {
 
+using kelp::lz77::MiddleLoop;
 using kelp::test::GuardedBuffer;
 
 // A decoder that shows the cursor a call leaves.
@@ -27,15 +34,45 @@ class CursorDecoder : public CCompressLZ77 {
   int32_t BitPos() const { return nBitPos; }
 };
 
-// Decodes with both buffers against guard pages; the result and the output.
-int32_t GuardedDecompress(const std::vector<uint8_t>& stream, int32_t srclen,
-                          std::vector<uint8_t>* out = nullptr) {
+// Decompress itself, or its tokens with one middle loop forced.
+struct Way {
+  const char* name;
+  std::optional<MiddleLoop> loop;
+};
+const Way kWays[] = {{"Decompress", std::nullopt},
+                     {"many-register loop", MiddleLoop::kManyRegisters},
+                     {"few-register loop", MiddleLoop::kFewRegisters}};
+
+// Where a decode stopped: its result and the cursor it left.
+struct Stop {
+  int32_t result;
+  int32_t bytePos;
+  int32_t bitPos;
+};
+
+// Decodes srclen (1 .. 65536) bytes to dst from src the given way.
+Stop DecodeWay(const Way& way, uint8_t* dst, int32_t srclen, const uint8_t* src) {
+  if (way.loop) {
+    const kelp::lz77::DecodeEnd end = kelp::lz77::DecodeTokens(dst, srclen, src, *way.loop);
+    return {end.result, static_cast<int32_t>(end.bitPos >> 3), static_cast<int32_t>(end.bitPos & 7)};
+  }
+  CursorDecoder codec;
+  const int32_t r = codec.Decompress(dst, srclen, src);
+  return {r, codec.BytePos(), codec.BitPos()};
+}
+
+// Decodes the stream every way with both buffers against guard pages (dst
+// zeroed first) and expects the result and the srclen bytes of output.
+void ExpectEveryWay(const std::vector<uint8_t>& stream, int32_t srclen, int32_t result,
+                    const std::vector<uint8_t>& want) {
   GuardedBuffer src(stream.data(), stream.size());
-  GuardedBuffer dst(static_cast<size_t>(srclen > 0 ? srclen : 0));
-  CCompressLZ77 codec;
-  int32_t r = codec.Decompress(dst.data(), srclen, src.data());
-  if (out) out->assign(dst.data(), dst.data() + dst.size());
-  return r;
+  GuardedBuffer dst(static_cast<size_t>(srclen));
+  for (const Way& way : kWays) {
+    std::fill(dst.data(), dst.data() + srclen, 0);
+    EXPECT_EQ(DecodeWay(way, dst.data(), srclen, src.data()).result, result) << way.name << ", srclen " << srclen;
+    EXPECT_TRUE(std::equal(want.begin(), want.end(), dst.data(), dst.data() + srclen))
+        << way.name << ", srclen " << srclen;
+  }
 }
 
 TEST(Lz77DecompressGuard, CorruptStreamsOfTheLargestReadableSize) {
@@ -45,7 +82,6 @@ TEST(Lz77DecompressGuard, CorruptStreamsOfTheLargestReadableSize) {
   constexpr uint8_t kFill = 0x3C;
   auto rng = kelp::test::SeededRng(21);
   kelp::test::LiteralReader model;
-  CursorDecoder codec;
   for (int32_t srclen : {1, 2, 3, 17, 1000, 40000, 65536}) {
     for (int round = 0; round < 40; ++round) {
       auto stream = kelp::test::RandomBytes(rng, static_cast<size_t>(Lz77MaxStreamRead(srclen)));
@@ -59,12 +95,16 @@ TEST(Lz77DecompressGuard, CorruptStreamsOfTheLargestReadableSize) {
 
       GuardedBuffer src(stream.data(), stream.size());
       GuardedBuffer dst(static_cast<size_t>(srclen));
-      std::fill(dst.data(), dst.data() + srclen, kFill);
-      const int32_t r = codec.Decompress(dst.data(), srclen, src.data());
-      ASSERT_EQ(r, m.result) << srclen << " round " << round;
-      ASSERT_TRUE(std::equal(want.begin(), want.end(), dst.data())) << srclen << " round " << round;
-      ASSERT_EQ(codec.BytePos(), m.bytePos) << srclen << " round " << round;
-      ASSERT_EQ(codec.BitPos(), m.bitPos) << srclen << " round " << round;
+      for (const Way& way : kWays) {
+        std::fill(dst.data(), dst.data() + srclen, kFill);
+        const Stop stop = DecodeWay(way, dst.data(), srclen, src.data());
+        const std::string what = std::string(way.name) + ", " + std::to_string(srclen) + " round " +
+                                 std::to_string(round);
+        ASSERT_EQ(stop.result, m.result) << what;
+        ASSERT_TRUE(std::equal(want.begin(), want.end(), dst.data())) << what;
+        ASSERT_EQ(stop.bytePos, m.bytePos) << what;
+        ASSERT_EQ(stop.bitPos, m.bitPos) << what;
+      }
     }
   }
 }
@@ -87,9 +127,8 @@ TEST(Lz77DecompressGuard, StreamsCutRightAfterTheirLastToken) {
       std::vector<uint8_t> scratch(static_cast<size_t>(n));
       auto need = model.Read(scratch.data(), n, stream.data()).bytesRead;
       std::vector<uint8_t> cut(stream.begin(), stream.begin() + need);
-      std::vector<uint8_t> out;
-      ASSERT_EQ(GuardedDecompress(cut, n, &out), 1) << "srclen " << n;
-      ASSERT_TRUE(std::equal(out.begin(), out.end(), data.begin())) << "srclen " << n;
+      ExpectEveryWay(cut, n, 1, std::vector<uint8_t>(data.begin(), data.begin() + n));
+      if (testing::Test::HasFailure()) return;
     }
   }
 }
@@ -97,9 +136,7 @@ TEST(Lz77DecompressGuard, StreamsCutRightAfterTheirLastToken) {
 TEST(Lz77DecompressGuard, WorstCaseStreams) {
   // One match of 65535 bytes from a six-byte stream; 41 bits, so the sixth
   // byte holds one bit and no seventh may be read.
-  std::vector<uint8_t> out;
-  EXPECT_EQ(GuardedDecompress(kelp::test::FromHex("30 FF FF BF FF 00"), 65536, &out), 1);
-  EXPECT_EQ(std::count(out.begin(), out.end(), 'a'), 65536);
+  ExpectEveryWay(kelp::test::FromHex("30 FF FF BF FF 00"), 65536, 1, std::vector<uint8_t>(65536, 'a'));
 
   // 65536 literal tokens: the longest well-formed stream, 73728 bytes.
   kelp::test::TokenWriter writer;
@@ -107,8 +144,7 @@ TEST(Lz77DecompressGuard, WorstCaseStreams) {
   std::vector<uint8_t> stream, data;
   writer.Write(literals, stream, data);
   ASSERT_EQ(stream.size(), 73728u);
-  EXPECT_EQ(GuardedDecompress(stream, 65536, &out), 1);
-  EXPECT_EQ(out, data);
+  ExpectEveryWay(stream, 65536, 1, data);
 
   // Matches of two bytes at the widest position field, overlapping and not.
   auto rng = kelp::test::SeededRng(23);
@@ -124,8 +160,7 @@ TEST(Lz77DecompressGuard, WorstCaseStreams) {
     }
   }
   writer.Write(tokens, stream, data);
-  EXPECT_EQ(GuardedDecompress(stream, 65536, &out), 1);
-  EXPECT_EQ(out, data);
+  ExpectEveryWay(stream, 65536, 1, data);
 }
 
 TEST(Lz77DecompressGuard, BreachesAtTheVeryEnd) {
@@ -134,11 +169,10 @@ TEST(Lz77DecompressGuard, BreachesAtTheVeryEnd) {
   kelp::test::TokenWriter writer;
   std::vector<uint8_t> stream, data;
   writer.Write({{false, 'x', 0, 0}, {true, 0, 9, 0}}, stream, data);
-  std::vector<uint8_t> out;
-  EXPECT_EQ(GuardedDecompress(stream, 9, &out), 0);
-  EXPECT_EQ(out[0], 'x');
-  EXPECT_EQ(std::count(out.begin() + 1, out.end(), 0), 8);
-  EXPECT_EQ(GuardedDecompress(stream, 10, &out), 1);
+  std::vector<uint8_t> x(9, 0);
+  x[0] = 'x';
+  ExpectEveryWay(stream, 9, 0, x);
+  ExpectEveryWay(stream, 10, 1, std::vector<uint8_t>(10, 'x'));
 }
 
 // The tokens of `count` (3 or more) output bytes in few bits: a literal, a
@@ -159,33 +193,60 @@ int64_t ShortPrefix(uint8_t* stream, int32_t count, int32_t startBit, const uint
   return out.Bits();
 }
 
-// The last token of short outputs, where the decoder leaves its wide loop
-// and where a match may run past the end: after every count of literals up
-// to 130, and every room after them up to 40, a final match of every length
-// up to 20 past the room, its source at the start, just behind or past the
-// end; and each once more after a short prefix of as many bytes that makes
-// it start at another bit. The stream is cut right after the last bit the
-// literal reader needs and ends at a guard page; dst ends at one too.
-// Result, output and cursor are the reader's.
-TEST(Lz77DecompressGuard, FinalMatchOfEveryLengthAtEveryRoom) {
-  constexpr int32_t kBefore = 130, kRoom = 40, kPast = 20;
+// Final matches after `count` bytes, count in [firstCount, lastCount], at
+// each room (bytes left for the match) in `rooms`: of every length from 2
+// to `past` beyond the room, or, where `everyLength` is false, of the
+// shortest and longest length of each prefix and those from one below the
+// room to `past` beyond it.
+struct FinalMatches {
+  int32_t firstCount, lastCount;
+  std::vector<int32_t> rooms;
+  int32_t past;
+  bool everyLength;
+};
+
+// Every room in [first, last].
+std::vector<int32_t> Rooms(int32_t first, int32_t last) {
+  std::vector<int32_t> rooms;
+  for (int32_t room = first; room <= last; ++room) rooms.push_back(room);
+  return rooms;
+}
+
+// The lengths of FinalMatches tried at `room`, increasing.
+std::vector<int32_t> FinalLengths(const FinalMatches& range, int32_t room) {
+  const int32_t longest = room == 0 ? 2 : room + range.past;
+  std::vector<int32_t> lengths;
+  for (int32_t len = 2; len <= longest; ++len) {
+    const bool bound = std::has_single_bit(static_cast<uint32_t>(len - 1)) || std::has_single_bit(static_cast<uint32_t>(len));
+    if (range.everyLength || bound || len >= room - 1) lengths.push_back(len);
+  }
+  return lengths;
+}
+
+// Each final match after as many literals, its source at the start, just
+// behind or past the end; and each once more after a short prefix of as
+// many bytes that makes it start at another bit. The stream is cut right
+// after the last bit the literal reader needs and ends at a guard page; dst
+// ends at one too. Every way of decoding gives the reader's result, output
+// and cursor.
+void ExpectFinalMatches(const FinalMatches& range) {
   constexpr uint8_t kFill = 0xC5;
+  const int32_t most = range.lastCount + *std::max_element(range.rooms.begin(), range.rooms.end());
   auto rng = kelp::test::SeededRng(24);
-  const std::vector<uint8_t> bytes = kelp::test::RandomBytes(rng, kBefore);
-  const size_t most = static_cast<size_t>(Lz77MaxStreamRead(kBefore + kRoom));
-  GuardedBuffer src(most), dst(static_cast<size_t>(kBefore + kRoom) + 8);
-  CursorDecoder codec;
+  const std::vector<uint8_t> bytes = kelp::test::RandomBytes(rng, static_cast<size_t>(range.lastCount));
+  const size_t mostRead = static_cast<size_t>(Lz77MaxStreamRead(most));
+  GuardedBuffer src(mostRead), dst(static_cast<size_t>(most) + 8);
   kelp::test::LiteralReader model;
-  std::vector<uint8_t> literals(most, 0), stream(most), want(static_cast<size_t>(kBefore + kRoom));
+  std::vector<uint8_t> literals(mostRead, 0), stream(mostRead), want(static_cast<size_t>(most));
   kelp::test::BitWriter literalWriter(literals.data());
 
-  for (int32_t count = 0; count <= kBefore; ++count) {
+  for (int32_t count = 0; count <= range.lastCount; ++count) {
     if (count > 0) literalWriter.Literal(bytes[static_cast<size_t>(count - 1)]);
-    for (int32_t room = 0; room <= kRoom; ++room) {
+    if (count < range.firstCount) continue;
+    for (int32_t room : range.rooms) {
       const int32_t srclen = count + room;
       if (srclen == 0) continue;
-      const int32_t longest = room == 0 ? 2 : room + kPast;
-      for (int32_t len = 2; len <= longest; ++len) {
+      for (int32_t len : FinalLengths(range, room)) {
         const auto turn = static_cast<size_t>(len + room);
         for (bool literalsOnly : {true, false}) {
           int64_t bits;
@@ -210,24 +271,49 @@ TEST(Lz77DecompressGuard, FinalMatchOfEveryLengthAtEveryRoom) {
           const kelp::test::LiteralReadResult m = model.Read(want.data(), srclen, stream.data());
 
           const uint8_t* s = src.PlaceAtEnd(stream.data(), static_cast<size_t>(m.bytesRead));
-          std::fill(dst.data(), dst.data() + dst.size(), kFill);
           uint8_t* d = dst.data() + dst.size() - srclen;
-          const int32_t r = codec.Decompress(d, srclen, s);
-          // Streamed only when an assertion fails.
-          auto what = [&] {
-            return std::to_string(count) + " bytes in " + std::to_string(bits) + " bits, room " +
-                   std::to_string(room) + ", match of " + std::to_string(len) + " from " +
-                   std::to_string(off);
-          };
-          ASSERT_EQ(r, m.result) << what();
-          ASSERT_TRUE(std::equal(want.begin(), want.begin() + srclen, d)) << what();
-          ASSERT_EQ(std::count(dst.data(), d, kFill), d - dst.data()) << what();
-          ASSERT_EQ(codec.BytePos(), m.bytePos) << what();
-          ASSERT_EQ(codec.BitPos(), m.bitPos) << what();
+          for (const Way& way : kWays) {
+            std::fill(dst.data(), dst.data() + dst.size(), kFill);
+            const Stop stop = DecodeWay(way, d, srclen, s);
+            // Streamed only when an assertion fails.
+            auto what = [&] {
+              return std::string(way.name) + ": " + std::to_string(count) + " bytes in " + std::to_string(bits) +
+                     " bits, room " + std::to_string(room) + ", match of " + std::to_string(len) + " from " +
+                     std::to_string(off);
+            };
+            ASSERT_EQ(stop.result, m.result) << what();
+            ASSERT_TRUE(std::equal(want.begin(), want.begin() + srclen, d)) << what();
+            ASSERT_EQ(std::count(dst.data(), d, kFill), d - dst.data()) << what();
+            ASSERT_EQ(stop.bytePos, m.bytePos) << what();
+            ASSERT_EQ(stop.bitPos, m.bitPos) << what();
+          }
         }
       }
     }
   }
+}
+
+// The last token of short outputs, where the decoder leaves its word loop
+// and where a match may run past the end: after every count of literals up
+// to 130, and every room after them up to 40, a final match of every length
+// up to 20 past the room.
+TEST(Lz77DecompressGuard, FinalMatchOfEveryLengthAtEveryRoom) {
+  ExpectFinalMatches({0, 130, Rooms(0, 40), 20, true});
+}
+
+// The last token the middle loops take, which they take without checking
+// its length against the room: after 65 to 72 bytes (the middle loops'
+// first token, at every bit), at every fifth room from 100 to 530 and every
+// room near 128, 256 (where they stop) and 512 (past the longest length
+// they take), final matches of each prefix's shortest and longest length
+// and of the lengths around the room.
+TEST(Lz77DecompressGuard, FinalMatchLeavingTheMiddleLoops) {
+  std::vector<int32_t> rooms;
+  for (int32_t room = 100; room <= 530; ++room) {
+    const bool nearEdge = std::abs(room - 128) <= 4 || std::abs(room - 256) <= 4 || std::abs(room - 512) <= 4;
+    if (room % 5 == 0 || nearEdge) rooms.push_back(room);
+  }
+  ExpectFinalMatches({65, 72, rooms, 4, false});
 }
 
 }  // namespace
