@@ -4,7 +4,7 @@
 // Whole runs of groups between line breaks are written with a table of
 // character pairs indexed by 12 bits, two lookups per group, each pair
 // stored as it is looked up. When the active path has vector loops, whole
-// lines behind a break, and runs of four or eight groups, go to them. The
+// lines behind a break, and runs of four groups, go to them. The
 // line-break test is kept exact for any nLineLen the record holds: a break
 // falls before the group at which nLineLen, counting up by 4 in its 16-bit
 // field, equals 68; a value that never gets there (one not a multiple of 4)

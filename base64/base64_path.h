@@ -9,7 +9,7 @@ namespace kelp::base64 {
 enum class Base64Path : int {
   kPortable = 0,  // plain C++, every processor
   kSsse3 = 1,     // x86 with SSSE3: 16 characters a step
-  kAvx2 = 2,      // x86 with AVX2 enabled by the OS: 32 characters a step
+  kAvx2 = 2,      // x86 with AVX2 enabled by the OS: 32 characters a decode step
 };
 inline constexpr int kBase64PathCount = 3;
 
