@@ -56,7 +56,9 @@ Stop DecodeWay(const Way& way, uint8_t* dst, int32_t srclen, const uint8_t* src)
     const kelp::lz77::DecodeEnd end = kelp::lz77::DecodeTokens(dst, srclen, src, *way.loop);
     return {end.result, static_cast<int32_t>(end.bitPos >> 3), static_cast<int32_t>(end.bitPos & 7)};
   }
-  CursorDecoder codec;
+  // One object for every call: it allocates the compressor's tables, which
+  // the sanitizer builds map and unmap anew each time.
+  static CursorDecoder codec;
   const int32_t r = codec.Decompress(dst, srclen, src);
   return {r, codec.BytePos(), codec.BitPos()};
 }
