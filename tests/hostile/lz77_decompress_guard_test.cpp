@@ -10,13 +10,13 @@
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include <kelp/lz77.h>
 #include "lz77/decode_loops.h"
 #include "tests/common/guard_pages.h"
+#include "tests/common/lz77_decode_ways.h"
 #include "tests/common/test_data.h"
 #include "tests/lz77/bit_writer.h"
 #include "tests/lz77/literal_reader.h"
@@ -24,7 +24,6 @@
 
 namespace {
 
-using kelp::lz77::MiddleLoop;
 using kelp::test::GuardedBuffer;
 
 // A decoder that shows the cursor a call leaves.
@@ -34,14 +33,8 @@ class CursorDecoder : public CCompressLZ77 {
   int32_t BitPos() const { return nBitPos; }
 };
 
-// Decompress itself, or its tokens with one middle loop forced.
-struct Way {
-  const char* name;
-  std::optional<MiddleLoop> loop;
-};
-const Way kWays[] = {{"Decompress", std::nullopt},
-                     {"many-register loop", MiddleLoop::kManyRegisters},
-                     {"few-register loop", MiddleLoop::kFewRegisters}};
+using Way = kelp::test::Lz77DecodeWay;
+constexpr const auto& kWays = kelp::test::kLz77DecodeWays;
 
 // Where a decode stopped: its result and the cursor it left.
 struct Stop {

@@ -4,12 +4,12 @@
 // Each case runs Decompress as built and each of its middle loops forced.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/common/test_data.h"
 #include "tests/common/guard_pages.h"
+#include "tests/common/lz77_decode_ways.h"
 #include "tests/common/lz77_streams.h"
 #include "tests/lz77/literal_reader.h"
 #include "tests/lz77/token_writer.h"
@@ -17,7 +17,6 @@
 
 namespace {
 
-using kelp::lz77::MiddleLoop;
 using kelp::test::FromHex;
 using kelp::test::Token;
 
@@ -33,14 +32,8 @@ class Decoder : public CCompressLZ77 {
 constexpr size_t kTail = 16;
 constexpr uint8_t kFill = 0xC5;
 
-// Decompress itself, or its tokens with one middle loop forced.
-struct Path {
-  const char* name;
-  std::optional<MiddleLoop> loop;
-};
-const Path kPaths[] = {{"Decompress", std::nullopt},
-                       {"many-register loop", MiddleLoop::kManyRegisters},
-                       {"few-register loop", MiddleLoop::kFewRegisters}};
+using Path = kelp::test::Lz77DecodeWay;
+constexpr const auto& kPaths = kelp::test::kLz77DecodeWays;
 
 struct Outcome {
   int32_t result;
