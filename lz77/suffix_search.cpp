@@ -97,15 +97,13 @@ void CCompressLZ77::SortCandidates(int32_t srclen) {
   }
   c.groupStart[groups] = kept;
   nSortedCandidates = kept;
-  nCandidateGroups = groups;
-  GroupCandidates(srclen);
+  GroupCandidates(srclen, groups);
 }
 
-void CCompressLZ77::GroupCandidates(int32_t srclen) {
+void CCompressLZ77::GroupCandidates(int32_t srclen, int32_t groups) {
   using namespace kelp::lz77;
   const CandidateRanks c(SuffixTables(pSuffixTables), GroupWords(pSuffixTables));
   const uint8_t* w = pWndBase;
-  const int32_t groups = nCandidateGroups;
   for (int32_t g = 0; g < groups; ++g) c.inWindow[g] = c.groupStart[g];
   for (int32_t p = 0; p < srclen - 1; ++p) {
     if (StartsNode(w, p)) c.byPosition[c.inWindow[c.groupAt[p]]++] = p;

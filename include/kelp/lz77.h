@@ -182,7 +182,7 @@ class KELP_API CCompressLZ77 : public CCompress {
   uint32_t BucketAllowance(int32_t nSeekStart) const;
   // Builds the suffix array of the block and keeps the candidates in it.
   void SortCandidates(int32_t srclen);
-  void GroupCandidates(int32_t srclen);
+  void GroupCandidates(int32_t srclen, int32_t groups);
 
   const uint8_t* pWndBase = nullptr;  // first byte of the window
   int32_t nWndSize = 0;               // bytes in the window
@@ -200,7 +200,6 @@ class KELP_API CCompressLZ77 : public CCompress {
   int32_t* pSuffixTables;
   bool bSuffixSearch = false;    // this block searches the suffix array
   int32_t nSortedCandidates = 0;  // candidates kept in the suffix array
-  int32_t nCandidateGroups = 0;   // their groups by the first three bytes
   uint32_t nBucketWork = 0;      // work the bucket search has spent on this block
   // Where the block moves to the suffix search: kSwitchByWork lets the
   // work decide; a position forces the move at the first search at or after
