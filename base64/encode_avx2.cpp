@@ -3,8 +3,6 @@
 // operations in two halves, 256-bit steps are slower: each takes two 12-byte
 // loads joined by an insert, and its line takes unaligned 32-byte stores.
 // Only these functions are compiled for AVX2.
-#include <cstring>
-
 #include "base64_kernels.h"
 
 #if defined(KELP_BASE64_X86)
@@ -14,28 +12,12 @@
 namespace kelp::base64 {
 
 KELP_BASE64_REALIGN_STACK KELP_BASE64_TARGET size_t EncodeBlocksAvx2(const uint8_t* src, size_t readable,
-                                                                     size_t groups, char* out) {
-  // Each step loads 16 bytes and uses the first 12.
-  const StepConstants k = LoadedStepConstants();
-  size_t done = 0;
-  for (; groups - done >= 4 && readable - 3 * done >= 16; done += 4) {
-    EncodeStep128(src + 3 * done, 0, out + 4 * done, k);
-  }
-  return done;
+                                                                      size_t groups, char* out) {
+  return EncodeBlocks128(src, readable, groups, out, LoadedStepConstants());
 }
 
 KELP_BASE64_REALIGN_STACK KELP_BASE64_TARGET void EncodeLinesAvx2(const uint8_t* src, size_t lines, char* out) {
-  const StepConstants k = LoadedStepConstants();
-  for (size_t i = 0; i < lines; ++i, src += kLineBytes, out += kLineChars) {
-    std::memcpy(out, "\r\n", 2);
-    // Groups 0-11 from loads at 0, 12, 24; groups 12-15 from a load that
-    // ends inside the line; group 16 with scalar lookups.
-    EncodeStep128(src, 0, out + 2, k);
-    EncodeStep128(src + 12, 0, out + 18, k);
-    EncodeStep128(src + 24, 0, out + 34, k);
-    EncodeStep128(src + 32, 4, out + 50, k);
-    EncodeGroupScalar(src + 47, out + 66);
-  }
+  EncodeLines128(src, lines, out, LoadedStepConstants());
 }
 
 }  // namespace kelp::base64

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "common/memory_access.h"
+#include "base64_kernels.h"
 #include "base64_pairs.h"
 
 namespace kelp::base64 {
@@ -123,6 +124,32 @@ KELP_BASE64_TARGET inline void EncodeStep128(const uint8_t* src, int skip, char*
   __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
   __m128i chars = ToAlphabet(SixBitFields(SpreadGroups(in, skip, k), k), k);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), chars);
+}
+
+// The loops of a path, with the constants its file chooses how to get.
+// Each step loads 16 bytes and uses the first 12.
+KELP_BASE64_TARGET KELP_ALWAYS_INLINE inline size_t EncodeBlocks128(const uint8_t* src, size_t readable,
+                                                                    size_t groups, char* out,
+                                                                    const StepConstants& k) {
+  size_t done = 0;
+  for (; groups - done >= 4 && readable - 3 * done >= 16; done += 4) {
+    EncodeStep128(src + 3 * done, 0, out + 4 * done, k);
+  }
+  return done;
+}
+
+KELP_BASE64_TARGET KELP_ALWAYS_INLINE inline void EncodeLines128(const uint8_t* src, size_t lines, char* out,
+                                                                 const StepConstants& k) {
+  for (size_t i = 0; i < lines; ++i, src += kLineBytes, out += kLineChars) {
+    std::memcpy(out, "\r\n", 2);
+    // Groups 0-11 from loads at 0, 12, 24; groups 12-15 from a load that
+    // ends inside the line; group 16 with scalar lookups.
+    EncodeStep128(src, 0, out + 2, k);
+    EncodeStep128(src + 12, 0, out + 18, k);
+    EncodeStep128(src + 24, 0, out + 34, k);
+    EncodeStep128(src + 32, 4, out + 50, k);
+    EncodeGroupScalar(src + 47, out + 66);
+  }
 }
 
 }  // namespace
