@@ -26,9 +26,9 @@
 namespace kelp::lz77 {
 namespace {
 
-// How the copies of the general decoder and the word loop go: see
-// match_copy.h.
-constexpr bool kOneInFlight = sizeof(void*) < 8;
+// How the copies of the general decoder and the word loop go (see
+// match_copy.h): as the build's middle loop does its own.
+constexpr bool kOneInFlight = kBuildMiddleLoop == MiddleLoop::kFewRegisters;
 
 // A length prefix of this many one-bits gives L > 65536: stop counting there.
 constexpr int32_t kMaxLengthPrefix = 16;
