@@ -144,6 +144,18 @@ inline uint64_t PrefixMask(int32_t bytes) {
   }
 }
 
+// The bits that the first `bytes` (0..4) bytes of memory take in a 4-byte
+// native load.
+inline uint32_t PrefixMask32(int32_t bytes) {
+  if (bytes == 0) return 0;
+  const int32_t unused = 32 - 8 * bytes;
+  if constexpr (kLittleEndian) {
+    return ~uint32_t{0} >> unused;
+  } else {
+    return ~uint32_t{0} << unused;
+  }
+}
+
 }  // namespace kelp
 
 #endif  // KELP_COMMON_MEMORY_ACCESS_H

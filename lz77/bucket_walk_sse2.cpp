@@ -5,86 +5,11 @@
 #include "bucket_walk.h"
 
 #if defined(KELP_LZ77_SSE2_WALK)
-#include <emmintrin.h>
-
-#include <bit>
-
 #include "common/compiler.h"
 #define KELP_LZ77_WALK_TARGET KELP_TARGET("sse2")
-#include "bucket_walk_steps.h"
+#include "bucket_walk_sse2.h"
 
 namespace kelp::lz77 {
-namespace {
-
-// The 8 bytes at p in the low half of a vector.
-KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE inline __m128i Load8Bytes(const uint8_t* p) {
-  return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-}
-
-KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE inline __m128i Load16Bytes(const uint8_t* p) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-
-// Counts from `i` the bytes that agree at a and b, up to `limit`: 16 bytes
-// a compare while 16 remain, then as the plain walk does.
-struct EqualVectors {
-  KELP_LZ77_WALK_TARGET static int32_t Run(const uint8_t* a, const uint8_t* b, int32_t i, int32_t limit) {
-    while (i + 16 <= limit) {
-      const __m128i same = _mm_cmpeq_epi8(Load16Bytes(a + i), Load16Bytes(b + i));
-      const auto differ = static_cast<uint32_t>(_mm_movemask_epi8(same)) ^ 0xFFFFu;
-      if (differ != 0) return i + std::countr_zero(differ);
-      i += 16;
-    }
-    return EqualWords::Run(a, b, i, limit);
-  }
-};
-
-// The plain walk's quick test, and its eight-byte part for four candidates
-// at once, with the mask and the wanted bytes kept in vectors.
-class GroupTest {
- public:
-  static constexpr bool kGroups = true;
-
-  KELP_LZ77_WALK_TARGET explicit GroupTest(const uint8_t* current) : words_(current) { Keep(); }
-
-  KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE bool MayBeat(const uint8_t* candidate) const {
-    return words_.MayBeat(candidate);
-  }
-
-  KELP_LZ77_WALK_TARGET void Raise(int32_t bestLen) {
-    words_.Raise(bestLen);
-    Keep();
-  }
-
-  // Whether none of the four candidates at window offsets o[0..3] passes
-  // the eight-byte part of the test. A load beyond the window (of a
-  // candidate that the cap passes over) still lies in the input.
-  KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE bool NoneOfFour(const uint8_t* window, const uint16_t* o) const {
-    const uint8_t* at = window + from_;
-    const __m128i first = _mm_unpacklo_epi64(Load8Bytes(at + o[0]), Load8Bytes(at + o[1]));
-    const __m128i second = _mm_unpacklo_epi64(Load8Bytes(at + o[2]), Load8Bytes(at + o[3]));
-    const __m128i low = _mm_cmpeq_epi32(_mm_and_si128(first, mask_), want_);
-    const __m128i high = _mm_cmpeq_epi32(_mm_and_si128(second, mask_), want_);
-    // Halves of 16 bits, two a candidate; one passes when both are all ones.
-    const __m128i halves = _mm_packs_epi32(low, high);
-    const __m128i both = _mm_and_si128(halves, _mm_srli_epi64(halves, 16));
-    return (_mm_movemask_epi8(both) & 0x3333) == 0;
-  }
-
- private:
-  KELP_LZ77_WALK_TARGET void Keep() {
-    from_ = words_.From();
-    mask_ = _mm_set1_epi64x(static_cast<int64_t>(words_.Mask()));
-    want_ = _mm_set1_epi64x(static_cast<int64_t>(words_.Want()));
-  }
-
-  WordTest words_;
-  int32_t from_ = 0;
-  __m128i mask_;
-  __m128i want_;
-};
-
-}  // namespace
 
 // Realigns a 32-bit Windows caller's stack before vectors are spilled.
 KELP_REALIGN_STACK KELP_LZ77_WALK_TARGET bool WalkBucketSse2(const BucketWalk& walk, int32_t& bestLen,

@@ -27,9 +27,10 @@ using MachineWord = std::conditional_t<sizeof(void*) >= 8, uint64_t, uint32_t>;
 
 // Counts from `i` the bytes that agree at a and b, up to `limit`. A machine
 // word a load, four loads a step while four words remain, then single
-// loads, then bytes: no read reaches the limit.
+// loads, then bytes: no read reaches the limit. Kept out of line, where
+// it leaves the walk's loop its registers.
 struct EqualWords {
-  KELP_LZ77_WALK_TARGET static int32_t Run(const uint8_t* a, const uint8_t* b, int32_t i, int32_t limit) {
+  KELP_NOINLINE KELP_LZ77_WALK_TARGET static int32_t Run(const uint8_t* a, const uint8_t* b, int32_t i, int32_t limit) {
     using W = MachineWord;
     constexpr int32_t w = sizeof(W);
     while (i + 4 * w <= limit) {
@@ -73,7 +74,13 @@ class WordTest {
   static constexpr bool kGroups = false;
   static constexpr bool kHalves = sizeof(MachineWord) < 8;
 
-  KELP_LZ77_WALK_TARGET explicit WordTest(const uint8_t* current) : current_(current) { Raise(2); }
+  KELP_LZ77_WALK_TARGET explicit WordTest(const uint8_t* current) : current_(current) {
+    if constexpr (kHalves) {
+      startMask_ = PrefixMask32(3);
+      startWant_ = Load32(current_) & startMask_;
+    }
+    Raise(2);
+  }
 
   KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE bool MayBeat(const uint8_t* candidate) const {
     if constexpr (kHalves) {
@@ -87,48 +94,36 @@ class WordTest {
   }
 
   KELP_LZ77_WALK_TARGET void Raise(int32_t bestLen) {
-    if (bestLen >= 7) {
-      from_ = bestLen - 7;
-      mask_ = ~uint64_t{0};
-    } else {
-      mask_ = PrefixMask(bestLen + 1);
-    }
-    want_ = Load64(current_ + from_) & mask_;
+    from_ = bestLen >= 7 ? bestLen - 7 : 0;
+    const int32_t tested = bestLen >= 7 ? 8 : bestLen + 1;  // bytes from from_ on
     if constexpr (kHalves) {
-      const int first = bestLen - from_ >= 4 ? 1 : 0;  // the half that holds the byte at bestLen
-      firstAt_ = from_ + 4 * first;
-      firstMask_ = MemoryHalf(mask_, first);
-      firstWant_ = MemoryHalf(want_, first);
-      secondAt_ = from_ + 4 * (1 - first);
-      secondMask_ = MemoryHalf(mask_, 1 - first);
-      secondWant_ = MemoryHalf(want_, 1 - first);
-      startMask_ = MemoryHalf(PrefixMask(3), 0);
-      startWant_ = Load32(current_) & startMask_;
+      // Each half from 4-byte loads: a 64-bit value here would take two
+      // registers, and the SSE2 walk's vector load of the same bytes
+      // would be made from it through the stack.
+      const int32_t first = tested > 4 ? 4 : 0;  // where the half that holds the byte at bestLen starts
+      const int32_t second = 4 - first;
+      firstAt_ = from_ + first;
+      firstMask_ = PrefixMask32(std::clamp(tested - first, 0, 4));
+      firstWant_ = Load32(current_ + firstAt_) & firstMask_;
+      secondAt_ = from_ + second;
+      secondMask_ = PrefixMask32(std::clamp(tested - second, 0, 4));
+      secondWant_ = Load32(current_ + secondAt_) & secondMask_;
+    } else {
+      mask_ = PrefixMask(tested);
+      want_ = Load64(current_ + from_) & mask_;
     }
   }
-
-  // The eight bytes tested and their wanted value (the SSE2 walk tests
-  // four candidates at once with them).
-  int32_t From() const { return from_; }
-  uint64_t Mask() const { return mask_; }
-  uint64_t Want() const { return want_; }
 
  private:
   const uint8_t* current_;
   int32_t from_ = 0;
   uint64_t mask_ = 0;
   uint64_t want_ = 0;
-  // The halves, on a 32-bit machine.
+  // On a 32-bit machine, the halves.
   int32_t firstAt_ = 0, secondAt_ = 0;
   uint32_t firstMask_ = 0, firstWant_ = 0, secondMask_ = 0, secondWant_ = 0;
   uint32_t startMask_ = 0, startWant_ = 0;
 };
-
-// Where a walk with `allowance` work left stops: at the floor, or at the
-// first candidate whose test would reach the allowance.
-KELP_LZ77_WALK_TARGET inline uint32_t WalkStop(const BucketWalk& b, uint32_t allowance) {
-  return allowance < b.newest - b.floor ? b.newest - allowance : b.floor;
-}
 
 // Walks the bucket's candidates newest first and improves (bestLen, bestPos)
 // with each strictly longer one. A candidate capped by the window's end at
@@ -137,9 +132,6 @@ KELP_LZ77_WALK_TARGET inline uint32_t WalkStop(const BucketWalk& b, uint32_t all
 // allowance, each one measured kMeasureCost more and one per
 // kBytesPerCandidate bytes compared. Adds the work spent to `spent` and
 // returns true, or returns false once the work would reach the allowance.
-// The values the loop keeps are few: the index, where it stops, and where
-// the window's end caps candidates at bestLen, which is what lets a 32-bit
-// build keep them in registers.
 template <class QuickTest, class Equal>
 KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE inline bool WalkBucket(const BucketWalk& b, QuickTest test,
                                                                  int32_t& bestLen, int32_t& bestPos,
@@ -148,18 +140,20 @@ KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE inline bool WalkBucket(const BucketWalk
   uint32_t measuredWork = 0;
   int32_t len = bestLen;
   int32_t pos = bestPos;
-  int32_t capFrom = b.windowSize - len;  // a candidate at or after it gives len at most
-  uint32_t stop = WalkStop(b, allowance);
   uint32_t k = b.newest;
-  for (; k > stop; --k) {
+  for (; k != b.floor; --k) {
     if constexpr (QuickTest::kGroups) {
       // Four candidates that all fail the quick test are passed over at
       // once, while the bucket and the allowance hold all four.
-      while (k - stop >= 4 && test.NoneOfFour(b.window, b.positions + (k - 3))) k -= 4;
-      if (k == stop) break;
+      while (k - b.floor >= 4 && b.newest - (k - 3) < allowance &&
+             test.NoneOfFour(b.window, b.positions + (k - 3))) {
+        k -= 4;
+      }
+      if (k == b.floor) break;
     }
+    if (b.newest - k >= allowance) return false;
     const int32_t offset = b.positions[k];
-    if (offset >= capFrom) continue;
+    if (b.windowSize - offset <= len) continue;  // capped by the window's end
     if (!test.MayBeat(b.window + offset)) continue;
     const int32_t candidateLen =
         Equal::Run(b.window + offset, b.current, 2, std::min(b.inputLeft, b.windowSize - offset));
@@ -171,14 +165,9 @@ KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE inline bool WalkBucket(const BucketWalk
       len = candidateLen;
       pos = offset;
       if (len >= b.inputLeft) break;  // nothing later can beat it
-      capFrom = b.windowSize - len;
       test.Raise(len);
     }
-    stop = WalkStop(b, allowance);
   }
-  // Stopped short of the floor by the allowance (the break above leaves k
-  // above the stop).
-  if (k <= stop && stop != b.floor) return false;
   bestLen = len;
   bestPos = pos;
   spent += measuredWork + (b.newest - k);

@@ -29,9 +29,13 @@
 #include "common/memory_access.h"
 #include "lz77_assert.h"
 #include "triple_tables.h"
-// The plain walk, for every processor.
+// The plain walk, for every processor; on x86-64, which always has SSE2,
+// the SSE2 walk as well, to run inline.
 #define KELP_LZ77_WALK_TARGET
 #include "bucket_walk_steps.h"
+#if defined(__x86_64__)
+#include "bucket_walk_sse2.h"
+#endif
 
 int32_t CCompressLZ77::MatchLength(const uint8_t* src, int32_t srclen, int32_t nSeekStart,
                                    int32_t offset) {
@@ -144,8 +148,15 @@ bool CCompressLZ77::SearchBuckets(const uint8_t* src, int32_t srclen, int32_t nS
                         floor + t.reach[nSeekStart],
                         floor,
                         BucketAllowance(nSeekStart)};
-  // Words while eight bytes remain, on the walk this processor runs best.
-  return walk.inputLeft >= 8
-             ? ActiveBucketWalk()(walk, bestLen, bestPos, nBucketWork)
-             : WalkBucket<ByteTest, EqualWords>(walk, ByteTest(walk.current), bestLen, bestPos, nBucketWork);
+  // Near the input's end an 8-byte load at the current position would pass it.
+  if (walk.inputLeft < 8) {
+    return WalkBucket<ByteTest, EqualWords>(walk, ByteTest(walk.current), bestLen, bestPos, nBucketWork);
+  }
+  const WalkBucketFn active = ActiveBucketWalk();
+#if defined(__x86_64__)
+  if (active == WalkBucketSse2) {  // no call where nothing else runs but for tests
+    return WalkBucket<GroupTest, EqualWords>(walk, GroupTest(walk.current), bestLen, bestPos, nBucketWork);
+  }
+#endif
+  return active(walk, bestLen, bestPos, nBucketWork);
 }
