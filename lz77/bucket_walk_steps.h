@@ -66,15 +66,16 @@ struct EqualWords {
 // eight.
 //
 // A 64-bit machine tests the eight in one load. A 32-bit one tests them as
-// two 4-byte halves, the half that holds the byte at bestLen first (most
-// candidates differ there), so that no value it keeps needs two registers;
-// it passes the same candidates.
-class WordTest {
+// two 4-byte halves (`halves`), the half that holds the byte at bestLen
+// first (most candidates differ there), so that no value it keeps needs
+// two registers; it passes the same candidates.
+template <bool halves>
+class WordTestOf {
  public:
   static constexpr bool kGroups = false;
-  static constexpr bool kHalves = sizeof(MachineWord) < 8;
+  static constexpr bool kHalves = halves;
 
-  KELP_LZ77_WALK_TARGET explicit WordTest(const uint8_t* current) : current_(current) {
+  KELP_LZ77_WALK_TARGET explicit WordTestOf(const uint8_t* current) : current_(current) {
     if constexpr (kHalves) {
       startMask_ = PrefixMask32(3);
       startWant_ = Load32(current_) & startMask_;
@@ -124,6 +125,9 @@ class WordTest {
   uint32_t firstMask_ = 0, firstWant_ = 0, secondMask_ = 0, secondWant_ = 0;
   uint32_t startMask_ = 0, startWant_ = 0;
 };
+
+// The machine's own.
+using WordTest = WordTestOf<(sizeof(MachineWord) < 8)>;
 
 // Walks the bucket's candidates newest first and improves (bestLen, bestPos)
 // with each strictly longer one. A candidate capped by the window's end at
