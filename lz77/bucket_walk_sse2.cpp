@@ -14,7 +14,7 @@ namespace kelp::lz77 {
 // Realigns a 32-bit Windows caller's stack before vectors are spilled.
 KELP_REALIGN_STACK KELP_LZ77_WALK_TARGET bool WalkBucketSse2(const BucketWalk& walk, int32_t& bestLen,
                                                              int32_t& bestPos, uint32_t& spent) {
-  return WalkBucket<GroupTest, EqualVectors>(walk, GroupTest(walk.current), bestLen, bestPos, spent);
+  return WalkBucket<GroupTest, Sse2Measure>(walk, GroupTest(walk.current), bestLen, bestPos, spent);
 }
 
 }  // namespace kelp::lz77

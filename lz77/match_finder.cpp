@@ -155,7 +155,7 @@ bool CCompressLZ77::SearchBuckets(const uint8_t* src, int32_t srclen, int32_t nS
   const WalkBucketFn active = ActiveBucketWalk();
 #if defined(__x86_64__)
   if (active == WalkBucketSse2) {  // no call where nothing else runs but for tests
-    return WalkBucket<GroupTest, EqualWords>(walk, GroupTest(walk.current), bestLen, bestPos, nBucketWork);
+    return WalkBucket<GroupTest, Sse2Measure>(walk, GroupTest(walk.current), bestLen, bestPos, nBucketWork);
   }
 #endif
   return active(walk, bestLen, bestPos, nBucketWork);
