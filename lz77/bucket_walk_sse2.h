@@ -20,14 +20,14 @@ KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE inline __m128i Load8Bytes(const uint8_t
   return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
 }
 
-// The 8 bytes at `low` and the 8 at `high` in one vector, the second pair
-// loaded into the high half directly.
+// The 8 bytes at `low` and the 8 at `high` in one vector: on x86-64 from
+// two 64-bit loads (which the compiler makes a load and a load into the
+// high half), on 32-bit x86 from two vector loads.
 KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE inline __m128i Load8And8Bytes(const uint8_t* low, const uint8_t* high) {
 #if defined(__x86_64__)
   return _mm_set_epi64x(static_cast<int64_t>(Load64(high)), static_cast<int64_t>(Load64(low)));
 #else
-  const __m128d lowHalf = _mm_castsi128_pd(Load8Bytes(low));
-  return _mm_castpd_si128(_mm_loadh_pd(lowHalf, reinterpret_cast<const double*>(high)));
+  return _mm_unpacklo_epi64(Load8Bytes(low), Load8Bytes(high));
 #endif
 }
 
