@@ -129,6 +129,13 @@ class WordTestOf {
 // The machine's own.
 using WordTest = WordTestOf<(sizeof(MachineWord) < 8)>;
 
+// What k must be above for the four candidates k - 3 .. k all to lie above
+// the floor and within the allowance (testing candidate k counts
+// b.newest - k, which must stay below it): one compare a group.
+KELP_LZ77_WALK_TARGET inline uint32_t GroupsAbove(const BucketWalk& b, uint32_t allowance) {
+  return (allowance < b.newest - b.floor ? b.newest - allowance : b.floor) + 3;
+}
+
 // Walks the bucket's candidates newest first and improves (bestLen, bestPos)
 // with each strictly longer one. A candidate capped by the window's end at
 // bestLen or less, or failing the quick test, is passed over; the others
@@ -145,14 +152,12 @@ KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE inline bool WalkBucket(const BucketWalk
   int32_t len = bestLen;
   int32_t pos = bestPos;
   uint32_t k = b.newest;
+  uint32_t groupsAbove = GroupsAbove(b, allowance);
   for (; k != b.floor; --k) {
     if constexpr (QuickTest::kGroups) {
       // Four candidates that all fail the quick test are passed over at
       // once, while the bucket and the allowance hold all four.
-      while (k - b.floor >= 4 && b.newest - (k - 3) < allowance &&
-             test.NoneOfFour(b.window, b.positions + (k - 3))) {
-        k -= 4;
-      }
+      while (k > groupsAbove && test.NoneOfFour(b.window, b.positions + (k - 3))) k -= 4;
       if (k == b.floor) break;
     }
     if (b.newest - k >= allowance) return false;
@@ -165,6 +170,7 @@ KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE inline bool WalkBucket(const BucketWalk
     if (measured >= allowance) return false;
     allowance -= measured;
     measuredWork += measured;
+    groupsAbove = GroupsAbove(b, allowance);
     if (candidateLen > len) {
       len = candidateLen;
       pos = offset;
