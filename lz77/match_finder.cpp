@@ -89,20 +89,31 @@ namespace {
 // Work the bucket search may spend on one block before the block moves to
 // the suffix array: one unit per candidate tested, and for each candidate
 // measured in full kMeasureCost more plus one per kBytesPerCandidate bytes
-// compared (roughly a nanosecond each). The corpus blocks of the benchmark
-// spend at most 2.3 million, while an input built to fill buckets goes on
-// testing thousands of candidates per position, or measuring ever longer
-// matches that each beat the last by a byte or two (ab repeated spends 15
-// million, random bytes over two symbols 15 million, colliding triples 190
-// million).
-constexpr uint32_t kBucketWorkLimit = 48 * 65536;
+// compared (about a nanosecond a unit, on real blocks and on the inputs
+// built against the search alike).
 constexpr uint32_t kBytesPerCandidate = 4;
 constexpr uint32_t kMeasureCost = 32;
-// The limit also grows with the position, from kBucketWorkStart by
-// kBucketWorkRate a byte, so that an input whose searches cost hundreds of
-// units a byte from its start moves early, not after the whole limit.
+// The allowance grows with the position, from kBucketWorkStart by
+// kBucketWorkRate a byte, up to kBucketWorkLimit at the block's end, so
+// that an input whose searches cost hundreds of units a byte from its start
+// moves early, and one that costs little until late keeps its buckets.
+//
+// A move pays for the suffix array, 6 to 7 ms on a block of few symbols
+// on the benchmark machine (more on long repeats), and the work spent
+// before it is lost, so a block should move only once its bucket search
+// would cost more than that: the limit is about that cost in units, not
+// what real blocks spend. Real blocks stay well below the line: the
+// benchmark's corpus blocks reach 40% of it at most (binary/2, 2.3 million
+// units at its end); of 36,328 blocks of 64 KiB cut from /usr (executables,
+// shared and static libraries, headers, documents, translations) 93 cross
+// it, blocks that spend 3.2 to 45 million (code-page tables and lto-dump
+// executables for the most part), and the highest of the others reaches
+// 99%. Random bytes over four symbols spend 5.3 million and stay; over
+// three, 8.5 million, crossing at about 36 KiB; colliding triples cross at
+// half a million.
 constexpr uint32_t kBucketWorkStart = 4 * 65536;
-constexpr uint32_t kBucketWorkRate = 48;
+constexpr uint32_t kBucketWorkRate = 88;
+constexpr uint32_t kBucketWorkLimit = kBucketWorkStart + kBucketWorkRate * 65536;
 
 }  // namespace
 }  // namespace kelp::lz77
