@@ -16,11 +16,12 @@
 // of candidates that agree in many bytes (small alphabets, short periods)
 // or that only share the hash (triples chosen to collide), and then its
 // cost per position grows with the window. So its work is counted, and once
-// a block has spent more than real blocks need, the block moves to the
-// search in its suffix array (suffix_search.cpp), whose cost does not
-// depend on how full the buckets are; the search under way is dropped and
-// made again there. Both give the same result at every position, so the
-// move can come at any point of a block.
+// a block has spent about what building its suffix array costs (which
+// nearly no real block spends), the block moves to the search in that array
+// (suffix_search.cpp), whose cost does not depend on how full the buckets
+// are; the search under way is dropped and made again there. Both give
+// the same result at every position, so the move can come at any point of
+// a block.
 #include <algorithm>
 
 #include <kelp/lz77.h>
