@@ -90,8 +90,9 @@ namespace {
 // Work the bucket search may spend on one block before the block moves to
 // the suffix array: one unit per candidate tested, and for each candidate
 // measured in full kMeasureCost more plus one per kBytesPerCandidate bytes
-// compared (about a nanosecond a unit, on real blocks and on the inputs
-// built against the search alike).
+// compared: about a nanosecond a unit on real blocks and on inputs of few
+// symbols alike, less where long measures dominate (0.4 ns for ab
+// repeated).
 constexpr uint32_t kBytesPerCandidate = 4;
 constexpr uint32_t kMeasureCost = 32;
 // The allowance grows with the position, from kBucketWorkStart by
