@@ -145,6 +145,12 @@ KELP_BASE64_TARGET inline void EncodeStep128(const uint8_t* src, int skip, char*
   Store128(out, ToAlphabet(x[0], k));
 }
 
+// The steps of a line that go through each stage together. With the eight
+// vector registers of 32-bit x86, one at a time: four together would load
+// every constant anew for each use (2.8x -> 2.4x the portable path under
+// Wine).
+inline constexpr int kStepsTogether = sizeof(void*) >= 8 ? 4 : 1;
+
 // The loops of a path, with the constants its file chooses how to get.
 // Each step loads 16 bytes and uses the first 12.
 KELP_BASE64_TARGET KELP_ALWAYS_INLINE inline size_t EncodeBlocks128(const uint8_t* src, size_t readable,
@@ -163,11 +169,18 @@ KELP_BASE64_TARGET KELP_ALWAYS_INLINE inline void EncodeLines128(const uint8_t* 
     std::memcpy(out, "\r\n", 2);
     // Groups 0-11 from loads at 0, 12, 24; groups 12-15 from a load that
     // ends inside the line; group 16 with scalar lookups.
-    __m128i x[4] = {SpreadGroups(Load128(src), 0, k), SpreadGroups(Load128(src + 12), 0, k),
-                    SpreadGroups(Load128(src + 24), 0, k), SpreadGroups(Load128(src + 32), 4, k)};
-    SixBitFields(x, k);
 #pragma GCC unroll 4
-    for (int s = 0; s < 4; ++s) Store128(out + 2 + 16 * s, ToAlphabet(x[s], k));
+    for (int first = 0; first < 4; first += kStepsTogether) {
+      __m128i x[kStepsTogether];
+#pragma GCC unroll 4
+      for (int i = 0; i < kStepsTogether; ++i) {
+        int step = first + i;
+        x[i] = SpreadGroups(Load128(src + (step < 3 ? 12 * step : 32)), step < 3 ? 0 : 4, k);
+      }
+      SixBitFields(x, k);
+#pragma GCC unroll 4
+      for (int i = 0; i < kStepsTogether; ++i) Store128(out + 2 + 16 * (first + i), ToAlphabet(x[i], k));
+    }
     EncodeGroupScalar(src + 47, out + 66);
   }
 }
