@@ -97,7 +97,7 @@ KELP_BASE64_TARGET inline __m128i SpreadGroups(__m128i in, int skip, const StepC
 // The four 6-bit values of each group, one per byte, first in the low byte,
 // for n vectors at once. The steps of a line go through each stage
 // together: the multiplies of one step then overlap the others' work, which
-// measured 3-6% faster than one step after the other.
+// measured 5-6% faster with AVX2 on x86-64 than one step after the other.
 template <int n>
 KELP_BASE64_TARGET KELP_ALWAYS_INLINE inline void SixBitFields(__m128i (&x)[n], const StepConstants& k) {
   __m128i f02[n];
