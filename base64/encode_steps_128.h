@@ -20,7 +20,7 @@ namespace {
 // The constants of a 128-bit step, read once by each loop.
 struct StepConstants {
   __m128i order[2];  // the spread for skip 0 and for skip 4
-  __m128i mask02, mul02, mask13, mul13;
+  __m128i mask02, mul02, mask13, mul13;  // mask13 applies after its multiply
   __m128i above51, above25, rangeOffset;
 };
 
@@ -38,8 +38,9 @@ constexpr StepConstantBytes MakeStepConstantBytes() {
   // Fields 0 and 2: bits 10-15 of the low half, 6-11 of the high half,
   // moved down by a high multiply (x * 2^6 >> 16, x * 2^10 >> 16). Fields
   // 1 and 3: bits 4-9 of the low half, 0-5 of the high half, moved up into
-  // bits 8-13 by a low multiply.
-  const uint32_t fields[4] = {0x0FC0FC00, 0x04000040, 0x003F03F0, 0x01000010};
+  // bits 8-13 by a low multiply (x * 2^4, x * 2^8), which drops the bits
+  // above them, the rest then masked off.
+  const uint32_t fields[4] = {0x0FC0FC00, 0x04000040, 0x3F003F00, 0x01000010};
   // The offset from a 6-bit value to its character, by range index.
   const int offsets[14] = {'A', 'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
                            '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63};
@@ -93,11 +94,21 @@ KELP_BASE64_TARGET inline __m128i SpreadGroups(__m128i in, int skip, const StepC
   return _mm_shuffle_epi8(in, k.order[skip / 4]);
 }
 
-// The four 6-bit values of each group, one per byte, first in the low byte.
-KELP_BASE64_TARGET inline __m128i SixBitFields(__m128i spread, const StepConstants& k) {
-  __m128i f02 = _mm_mulhi_epu16(_mm_and_si128(spread, k.mask02), k.mul02);
-  __m128i f13 = _mm_mullo_epi16(_mm_and_si128(spread, k.mask13), k.mul13);
-  return _mm_or_si128(f02, f13);
+// The four 6-bit values of each group, one per byte, first in the low byte,
+// for n vectors at once. The steps of a line go through each stage
+// together: the multiplies of one step then overlap the others' work, which
+// measured 5-6% faster with AVX2 on x86-64 than one step after the other.
+template <int n>
+KELP_BASE64_TARGET KELP_ALWAYS_INLINE inline void SixBitFields(__m128i (&x)[n], const StepConstants& k) {
+  __m128i f02[n];
+#pragma GCC unroll 4
+  for (int i = 0; i < n; ++i) f02[i] = _mm_and_si128(x[i], k.mask02);
+#pragma GCC unroll 4
+  for (int i = 0; i < n; ++i) x[i] = _mm_mullo_epi16(x[i], k.mul13);
+#pragma GCC unroll 4
+  for (int i = 0; i < n; ++i) f02[i] = _mm_mulhi_epu16(f02[i], k.mul02);
+#pragma GCC unroll 4
+  for (int i = 0; i < n; ++i) x[i] = _mm_or_si128(f02[i], _mm_and_si128(x[i], k.mask13));
 }
 
 // 6-bit values to alphabet characters: each range of the alphabet is its
@@ -119,12 +130,26 @@ inline void EncodeGroupScalar(const uint8_t* src, char* out) {
   std::memcpy(out + 2, &kBase64Pairs[g & 0xFFF], 2);
 }
 
-// 12 bytes from src + skip (skip 0 or 4: the load covers src..src+15).
-KELP_BASE64_TARGET inline void EncodeStep128(const uint8_t* src, int skip, char* out, const StepConstants& k) {
-  __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-  __m128i chars = ToAlphabet(SixBitFields(SpreadGroups(in, skip, k), k), k);
+KELP_BASE64_TARGET inline __m128i Load128(const uint8_t* src) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+}
+
+KELP_BASE64_TARGET inline void Store128(char* out, __m128i chars) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), chars);
 }
+
+// 12 bytes from src + skip (skip 0 or 4: the load covers src..src+15).
+KELP_BASE64_TARGET inline void EncodeStep128(const uint8_t* src, int skip, char* out, const StepConstants& k) {
+  __m128i x[1] = {SpreadGroups(Load128(src), skip, k)};
+  SixBitFields(x, k);
+  Store128(out, ToAlphabet(x[0], k));
+}
+
+// The steps of a line that go through each stage together. With the eight
+// vector registers of 32-bit x86, one at a time: four together would load
+// every constant anew for each use (2.8x -> 2.4x the portable path under
+// Wine).
+inline constexpr int kStepsTogether = sizeof(void*) >= 8 ? 4 : 1;
 
 // The loops of a path, with the constants its file chooses how to get.
 // Each step loads 16 bytes and uses the first 12.
@@ -144,10 +169,18 @@ KELP_BASE64_TARGET KELP_ALWAYS_INLINE inline void EncodeLines128(const uint8_t* 
     std::memcpy(out, "\r\n", 2);
     // Groups 0-11 from loads at 0, 12, 24; groups 12-15 from a load that
     // ends inside the line; group 16 with scalar lookups.
-    EncodeStep128(src, 0, out + 2, k);
-    EncodeStep128(src + 12, 0, out + 18, k);
-    EncodeStep128(src + 24, 0, out + 34, k);
-    EncodeStep128(src + 32, 4, out + 50, k);
+#pragma GCC unroll 4
+    for (int first = 0; first < 4; first += kStepsTogether) {
+      __m128i x[kStepsTogether];
+#pragma GCC unroll 4
+      for (int i = 0; i < kStepsTogether; ++i) {
+        int step = first + i;
+        x[i] = SpreadGroups(Load128(src + (step < 3 ? 12 * step : 32)), step < 3 ? 0 : 4, k);
+      }
+      SixBitFields(x, k);
+#pragma GCC unroll 4
+      for (int i = 0; i < kStepsTogether; ++i) Store128(out + 2 + 16 * (first + i), ToAlphabet(x[i], k));
+    }
     EncodeGroupScalar(src + 47, out + 66);
   }
 }
