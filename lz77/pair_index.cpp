@@ -24,16 +24,13 @@
 namespace kelp::lz77 {
 namespace {
 
-inline uint32_t PairKey(const uint8_t* w, int32_t p) {
-  return static_cast<uint32_t>(w[p]) << 8 | w[p + 1];
-}
-
 // Below this many triples the buckets that the input holds are cleared one
 // by one; from it on the whole table is, which costs less than a pass
 // that hashes every position once more.
 constexpr int32_t kClearWholeTable = 8192;
 
-// BuildIndex's first pass: clears the heads of the keys present, keeps
+// BuildIndex's first pass: clears the heads of the keys present (both the
+// chains' and Compress's own, see triple_tables.h), keeps
 // each position's bucket in reach[] (until the second pass overwrites it)
 // and counts the nodes of each bucket. The buckets' entries must be 0 on
 // entry, or those of the buckets present are cleared here first.
@@ -42,9 +39,13 @@ void CountTriples(const uint8_t* w, int32_t pairs, int32_t triples, uint16_t* pa
   uint16_t* bucket = t.reach;
   if (triples >= kClearWholeTable) {
     std::fill_n(pairHead, 65536, uint16_t{0});
+    std::fill_n(t.pairNewest, 65536, uint16_t{0});
     std::fill_n(t.buckets, 2 * 65536, uint16_t{0});
   } else {
-    for (int32_t p = 0; p < pairs; ++p) pairHead[PairKey(w, p)] = 0;
+    for (int32_t p = 0; p < pairs; ++p) {
+      pairHead[PairKey(w, p)] = 0;
+      t.pairNewest[PairKey(w, p)] = 0;
+    }
     for (int32_t p = 0; p < triples; ++p) {
       const uint32_t b = TripleBucket(w, p);
       t.Floor(b) = 0;

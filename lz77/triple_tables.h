@@ -2,7 +2,7 @@
 // bytes at each position, so that a search meets only the nodes whose first
 // three bytes can agree with its own.
 //
-// One block of 16-bit words, in four parts of 65536:
+// One block of 16-bit words, in five parts of 65536:
 // - positions: node positions of each bucket side by side, oldest first,
 //   above the bucket's floor;
 // - reach: for each input position p, how many nodes of p's bucket lie at
@@ -10,7 +10,10 @@
 //   searched), so that the newest of them is at the floor plus that count;
 // - per bucket, side by side so that one cache line serves both: its floor,
 //   the index just below its oldest node (0 for a bucket without nodes),
-//   and a count that BuildIndex uses as scratch.
+//   and a count that BuildIndex uses as scratch;
+// - per pair key, Compress's stand-in for the chains' heads: the position
+//   of the key's newest node in the window plus 1, 0 for none. Compress
+//   only ever reads a head's wFirst, so it keeps that and no nodes.
 #ifndef KELP_LZ77_TRIPLE_TABLES_H
 #define KELP_LZ77_TRIPLE_TABLES_H
 
@@ -18,14 +21,15 @@
 
 namespace kelp::lz77 {
 
-inline constexpr uint32_t kTripleTablesSize = 4 * 65536;
+inline constexpr uint32_t kTripleTablesSize = 5 * 65536;
 
 struct TripleTables {
   uint16_t* positions;
   uint16_t* reach;
   uint16_t* buckets;
+  uint16_t* pairNewest;
   explicit TripleTables(uint16_t* block)
-      : positions(block), reach(block + 65536), buckets(block + 2 * 65536) {}
+      : positions(block), reach(block + 65536), buckets(block + 2 * 65536), pairNewest(block + 4 * 65536) {}
   uint16_t& Floor(uint32_t b) const { return buckets[2 * b]; }
   uint16_t& Count(uint32_t b) const { return buckets[2 * b + 1]; }
 };
