@@ -40,7 +40,7 @@ void CountTriples(const uint8_t* w, int32_t pairs, int32_t triples, uint16_t* pa
   if (triples >= kClearWholeTable) {
     std::fill_n(pairHead, 65536, uint16_t{0});
     std::fill_n(t.pairNewest, 65536, uint16_t{0});
-    std::fill_n(t.buckets, 2 * 65536, uint16_t{0});
+    std::fill_n(t.buckets, 2 * kBuckets, uint16_t{0});
   } else {
     for (int32_t p = 0; p < pairs; ++p) {
       pairHead[PairKey(w, p)] = 0;

@@ -95,7 +95,7 @@ class KELP_API CCompress {
 };
 
 // The object itself holds over 128 KiB (the pair heads live inside it) and
-// allocates about 3.5 MB more: give it static storage or put
+// allocates about 3.4 MB more: give it static storage or put
 // it on the heap (new, std::make_unique), never on a thread's stack.
 //
 // Members are protected so that a derived class may look at the window and
