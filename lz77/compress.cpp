@@ -11,39 +11,28 @@
 // past the last token's is touched). The bit cursor is set to where PutCode
 // would have left it.
 //
-// Of the pair index the search reads only each key's newest node, and of
-// that only its position: Compress keeps that position per key in a table
-// of its own (triple_tables.h) and writes no nodes, one store per pair that
-// starts a node instead of a node and a head, and one load per search
-// instead of two in turn. The chains stay as ResetIndex left them.
+// Of the pair index the search reads only the newest node of the current
+// pair that the window holds, and of that only its position. Which node
+// that is depends on the input alone, so BuildIndex finds it for every
+// position (pairReach, triple_tables.h) and Compress writes no nodes and
+// enters no pairs: one load per search from a table read in order. The
+// chains stay as ResetIndex left them.
 #include <bit>
 
 #include <kelp/lz77.h>
 #include "common/msb_bit_writer.h"
 #include "length_code.h"
-#include "pair_nodes.h"
 #include "triple_tables.h"
 
 namespace kelp::lz77 {
 namespace {
 
-// The search at `next` starts with loads at places that depend on the bytes
-// there (the pair's newest node, the bucket's floor): asked for before the
-// token is written and its pairs entered, they arrive while that work is
-// done.
+// The search at `next` starts with a load at a place that depends on the
+// bytes there (the bucket's floor): asked for before the token is written,
+// it arrives while that work is done.
 inline void PrefetchSearch(const uint8_t* src, int32_t len, int32_t next, const TripleTables& t) {
   if (next + 3 > len) return;
-  __builtin_prefetch(&t.pairNewest[PairKey(src, next)]);
   __builtin_prefetch(&t.Floor(TripleBucket(src, next)));
-}
-
-// The pairs that a token of `count` bytes at `at` completes, at positions
-// at - 1 .. at + count - 2, entered as the newest of their keys where they
-// start a node (a pair that goes on a run keeps the run's first).
-inline void EnterPairs(const uint8_t* src, int32_t at, int32_t count, uint16_t* pairNewest) {
-  for (int32_t p = at > 0 ? at - 1 : 0, end = at + count - 2; p <= end; ++p) {
-    if (StartsNode(src, p)) pairNewest[PairKey(src, p)] = static_cast<uint16_t>(p + 1);
-  }
 }
 
 }  // namespace
@@ -65,13 +54,13 @@ int32_t CCompressLZ77::Compress(const uint8_t* src, int32_t len, uint8_t* dst) {
   int32_t result = 0;
   while (i < len) {
     if (out.BytePos() >= len) break;  // result 0
-    // What FindMatch and InsertPairs do, with the pairs' newest positions
-    // in place of the chains.
+    // What FindMatch and InsertPairs do, with each position's newest pair
+    // node read from pairReach in place of the chains.
     nWndSize = i;
     int32_t nMatchPos = 0;
     int32_t nMatchLen = 0;
     if (i < len - 1) {
-      const uint32_t newest = tables.pairNewest[PairKey(src, i)];
+      const uint32_t newest = tables.pairReach[i];
       if (newest != 0) nMatchLen = FindLonger(src, len, i, static_cast<int32_t>(newest) - 1, &nMatchPos);
     }
     if (nMatchLen != 0) {
@@ -80,12 +69,10 @@ int32_t CCompressLZ77::Compress(const uint8_t* src, int32_t len, uint8_t* dst) {
       const LengthCode code = MakeLengthCode(static_cast<uint32_t>(nMatchLen));
       out.Put(1u << code.width | code.bits, code.width + 1);
       out.Put(static_cast<uint32_t>(nMatchPos), std::bit_width(static_cast<uint32_t>(i - 1)));
-      EnterPairs(src, i, nMatchLen, tables.pairNewest);
       i += nMatchLen;
     } else {
       PrefetchSearch(src, len, i + 1, tables);
       out.Put(src[i], 9);  // flag 0, then the byte
-      EnterPairs(src, i, 1, tables.pairNewest);
       i += 1;
     }
   }

@@ -30,10 +30,12 @@ namespace {
 constexpr int32_t kClearWholeTable = 8192;
 
 // BuildIndex's first pass: clears the heads of the keys present (both the
-// chains' and Compress's own, see triple_tables.h), keeps
-// each position's bucket in reach[] (until the second pass overwrites it)
-// and counts the nodes of each bucket. The buckets' entries must be 0 on
-// entry, or those of the buckets present are cleared here first.
+// chains' and pairNewest, see triple_tables.h), keeps each position's
+// bucket in reach[] (until the second pass overwrites it), counts the nodes
+// of each bucket and fills pairReach: a node enters pairNewest two
+// positions after its own, so that at p it holds the newest node of each
+// key at or before p - 2. The buckets' entries must be 0 on entry, or those
+// of the buckets present are cleared here first.
 void CountTriples(const uint8_t* w, int32_t pairs, int32_t triples, uint16_t* pairHead,
                   const TripleTables& t) {
   uint16_t* bucket = t.reach;
@@ -52,11 +54,17 @@ void CountTriples(const uint8_t* w, int32_t pairs, int32_t triples, uint16_t* pa
       t.Count(b) = 0;
     }
   }
+  const auto reachPair = [&](int32_t p) {
+    if (p >= 2 && StartsNode(w, p - 2)) t.pairNewest[PairKey(w, p - 2)] = static_cast<uint16_t>(p - 1);
+    t.pairReach[p] = t.pairNewest[PairKey(w, p)];
+  };
   for (int32_t p = 0; p < triples; ++p) {
     const uint32_t b = TripleBucket(w, p);
     bucket[p] = static_cast<uint16_t>(b);
     t.Count(b) = static_cast<uint16_t>(t.Count(b) + (StartsNode(w, p) ? 1 : 0));
+    reachPair(p);
   }
+  if (pairs >= 1) reachPair(pairs - 1);  // the last pair has no triple
 }
 
 // BuildIndex's second pass, from the last position down, so that the first

@@ -2,17 +2,19 @@
 // bytes at each position, so that a search meets only the nodes whose first
 // three bytes can agree with its own.
 //
-// One block of 16-bit words, in four parts:
+// One block of 16-bit words, in five parts:
 // - positions: node positions of each bucket side by side, oldest first,
 //   above the bucket's floor (65536 words);
 // - reach: for each input position p, how many nodes of p's bucket lie at
 //   or before p - 2 (those that the window holds when the token at p is
 //   searched), so that the newest of them is at the floor plus that count
 //   (65536 words);
-// - per pair key, Compress's stand-in for the chains' heads: the position
-//   of the key's newest node in the window plus 1, 0 for none (65536
-//   words). Compress only ever reads a head's wFirst, so it keeps that and
-//   no nodes;
+// - pairNewest: per pair key, BuildIndex's scratch for pairReach: the
+//   position of the key's newest node so far plus 1 (65536 words);
+// - pairReach: for each input position p, the position of the newest node
+//   of p's pair at or before p - 2 plus 1, 0 for none: the wFirst of the
+//   head that the chains give the search at p, which is all Compress reads
+//   of them (65536 words);
 // - per bucket, side by side so that one cache line serves both: its floor,
 //   the index just below its oldest node (0 for a bucket without nodes),
 //   and a count that BuildIndex uses as scratch.
@@ -30,15 +32,20 @@ namespace kelp::lz77 {
 
 inline constexpr uint32_t kBucketBits = 14;
 inline constexpr uint32_t kBuckets = uint32_t{1} << kBucketBits;
-inline constexpr uint32_t kTripleTablesSize = 3 * 65536 + 2 * kBuckets;
+inline constexpr uint32_t kTripleTablesSize = 4 * 65536 + 2 * kBuckets;
 
 struct TripleTables {
   uint16_t* positions;
   uint16_t* reach;
   uint16_t* pairNewest;
+  uint16_t* pairReach;
   uint16_t* buckets;
   explicit TripleTables(uint16_t* block)
-      : positions(block), reach(block + 65536), pairNewest(block + 2 * 65536), buckets(block + 3 * 65536) {}
+      : positions(block),
+        reach(block + 65536),
+        pairNewest(block + 2 * 65536),
+        pairReach(block + 3 * 65536),
+        buckets(block + 4 * 65536) {}
   uint16_t& Floor(uint32_t b) const { return buckets[2 * b]; }
   uint16_t& Count(uint32_t b) const { return buckets[2 * b + 1]; }
 };
