@@ -10,6 +10,13 @@
 // would leave (the bits after the last token keep dst's value, and no byte
 // past the last token's is touched). The bit cursor is set to where PutCode
 // would have left it.
+//
+// Of the pair index the search reads only the newest node of the current
+// pair that the window holds, and of that only its position. Which node
+// that is depends on the input alone, so BuildIndex finds it for every
+// position (pairReach, triple_tables.h) and Compress writes no nodes and
+// enters no pairs: one load per search from a table read in order. The
+// chains stay as ResetIndex left them.
 #include <bit>
 
 #include <kelp/lz77.h>
@@ -20,13 +27,11 @@
 namespace kelp::lz77 {
 namespace {
 
-// The search at `next` starts with loads at places that depend on the bytes
-// there (the pair's head, the bucket's floor): asked for before the token
-// is written and its pairs entered, they arrive while that work is done.
-inline void PrefetchSearch(const uint8_t* src, int32_t len, int32_t next, const uint16_t* pairHead,
-                           const TripleTables& t) {
+// The search at `next` starts with a load at a place that depends on the
+// bytes there (the bucket's floor): asked for before the token is written,
+// it arrives while that work is done.
+inline void PrefetchSearch(const uint8_t* src, int32_t len, int32_t next, const TripleTables& t) {
   if (next + 3 > len) return;
-  __builtin_prefetch(&pairHead[static_cast<uint32_t>(src[next]) << 8 | src[next + 1]]);
   __builtin_prefetch(&t.Floor(TripleBucket(src, next)));
 }
 
@@ -49,23 +54,29 @@ int32_t CCompressLZ77::Compress(const uint8_t* src, int32_t len, uint8_t* dst) {
   int32_t result = 0;
   while (i < len) {
     if (out.BytePos() >= len) break;  // result 0
-    int32_t nMatchPos;
-    int32_t nMatchLen;
-    if (FindMatch(src, len, i, &nMatchPos, &nMatchLen)) {
-      PrefetchSearch(src, len, i + nMatchLen, wPairHead, tables);
+    // What FindMatch and InsertPairs do, with each position's newest pair
+    // node read from pairReach in place of the chains.
+    nWndSize = i;
+    int32_t nMatchPos = 0;
+    int32_t nMatchLen = 0;
+    if (i < len - 1) {
+      const uint32_t newest = tables.pairReach[i];
+      if (newest != 0) nMatchLen = FindLonger(src, len, i, static_cast<int32_t>(newest) - 1, &nMatchPos);
+    }
+    if (nMatchLen != 0) {
+      PrefetchSearch(src, len, i + nMatchLen, tables);
       // Flag 1 and the length code, then the position in CeilLog2(i) bits.
       const LengthCode code = MakeLengthCode(static_cast<uint32_t>(nMatchLen));
       out.Put(1u << code.width | code.bits, code.width + 1);
       out.Put(static_cast<uint32_t>(nMatchPos), std::bit_width(static_cast<uint32_t>(i - 1)));
-      InsertPairs(nMatchLen);
       i += nMatchLen;
     } else {
-      PrefetchSearch(src, len, i + 1, wPairHead, tables);
+      PrefetchSearch(src, len, i + 1, tables);
       out.Put(src[i], 9);  // flag 0, then the byte
-      InsertPairs(1);
       i += 1;
     }
   }
+  nWndSize = i;
   out.Finish();
   nBytePos = out.BytePos();
   nBitPos = out.BitPos();

@@ -100,8 +100,14 @@ int32_t CCompressLZ77::FindMatch(const uint8_t* src, int32_t srclen, int32_t nSe
   const uint32_t head = wPairHead[key];
   if (head == 0) return 0;
   // The newest node of the pair gives 2 bytes; the searches look for more.
+  *nMatchLen = FindLonger(src, srclen, nSeekStart, pNodePool[head].wFirst, nMatchPos);
+  return 1;
+}
+
+int32_t CCompressLZ77::FindLonger(const uint8_t* src, int32_t srclen, int32_t nSeekStart,
+                                  int32_t pairPos, int32_t* nMatchPos) {
   int32_t bestLen = 2;
-  int32_t bestPos = pNodePool[head].wFirst;
+  int32_t bestPos = pairPos;
   if (srclen - nSeekStart >= 3) {
     // A bucket search that runs out of work is dropped, and the position
     // searched again in the suffix array, which gives the same result.
@@ -109,13 +115,12 @@ int32_t CCompressLZ77::FindMatch(const uint8_t* src, int32_t srclen, int32_t nSe
       SortCandidates(srclen);
       bSuffixSearch = true;
       bestLen = 2;
-      bestPos = pNodePool[head].wFirst;
+      bestPos = pairPos;
     }
     if (bSuffixSearch) SearchSuffixArray(src, srclen, nSeekStart, bestLen, bestPos);
   }
   *nMatchPos = bestPos;
-  *nMatchLen = bestLen;
-  return 1;
+  return bestLen;
 }
 
 namespace kelp::lz77 {

@@ -24,38 +24,47 @@
 namespace kelp::lz77 {
 namespace {
 
-inline uint32_t PairKey(const uint8_t* w, int32_t p) {
-  return static_cast<uint32_t>(w[p]) << 8 | w[p + 1];
-}
-
 // Below this many triples the buckets that the input holds are cleared one
 // by one; from it on the whole table is, which costs less than a pass
 // that hashes every position once more.
 constexpr int32_t kClearWholeTable = 8192;
 
-// BuildIndex's first pass: clears the heads of the keys present, keeps
-// each position's bucket in reach[] (until the second pass overwrites it)
-// and counts the nodes of each bucket. The buckets' entries must be 0 on
-// entry, or those of the buckets present are cleared here first.
+// BuildIndex's first pass: clears the heads of the keys present (both the
+// chains' and pairNewest, see triple_tables.h), keeps each position's
+// bucket in reach[] (until the second pass overwrites it), counts the nodes
+// of each bucket and fills pairReach: a node enters pairNewest two
+// positions after its own, so that at p it holds the newest node of each
+// key at or before p - 2. The buckets' entries must be 0 on entry, or those
+// of the buckets present are cleared here first.
 void CountTriples(const uint8_t* w, int32_t pairs, int32_t triples, uint16_t* pairHead,
                   const TripleTables& t) {
   uint16_t* bucket = t.reach;
   if (triples >= kClearWholeTable) {
     std::fill_n(pairHead, 65536, uint16_t{0});
-    std::fill_n(t.buckets, 2 * 65536, uint16_t{0});
+    std::fill_n(t.pairNewest, 65536, uint16_t{0});
+    std::fill_n(t.buckets, 2 * kBuckets, uint16_t{0});
   } else {
-    for (int32_t p = 0; p < pairs; ++p) pairHead[PairKey(w, p)] = 0;
+    for (int32_t p = 0; p < pairs; ++p) {
+      pairHead[PairKey(w, p)] = 0;
+      t.pairNewest[PairKey(w, p)] = 0;
+    }
     for (int32_t p = 0; p < triples; ++p) {
       const uint32_t b = TripleBucket(w, p);
       t.Floor(b) = 0;
       t.Count(b) = 0;
     }
   }
+  const auto reachPair = [&](int32_t p) {
+    if (p >= 2 && StartsNode(w, p - 2)) t.pairNewest[PairKey(w, p - 2)] = static_cast<uint16_t>(p - 1);
+    t.pairReach[p] = t.pairNewest[PairKey(w, p)];
+  };
   for (int32_t p = 0; p < triples; ++p) {
     const uint32_t b = TripleBucket(w, p);
     bucket[p] = static_cast<uint16_t>(b);
     t.Count(b) = static_cast<uint16_t>(t.Count(b) + (StartsNode(w, p) ? 1 : 0));
+    reachPair(p);
   }
+  if (pairs >= 1) reachPair(pairs - 1);  // the last pair has no triple
 }
 
 // BuildIndex's second pass, from the last position down, so that the first

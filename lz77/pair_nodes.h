@@ -10,6 +10,11 @@
 
 namespace kelp::lz77 {
 
+// The key of the pair at p: w[p] * 256 + w[p + 1].
+inline uint32_t PairKey(const uint8_t* w, int32_t p) {
+  return static_cast<uint32_t>(w[p]) << 8 | w[p + 1];
+}
+
 // w[p] and w[p + 1] must both be inside the window.
 inline bool StartsNode(const uint8_t* w, int32_t p) {
   return w[p] != w[p + 1] || p == 0 || w[p - 1] != w[p];

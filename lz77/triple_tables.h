@@ -2,15 +2,27 @@
 // bytes at each position, so that a search meets only the nodes whose first
 // three bytes can agree with its own.
 //
-// One block of 16-bit words, in four parts of 65536:
+// One block of 16-bit words, in five parts:
 // - positions: node positions of each bucket side by side, oldest first,
-//   above the bucket's floor;
+//   above the bucket's floor (65536 words);
 // - reach: for each input position p, how many nodes of p's bucket lie at
 //   or before p - 2 (those that the window holds when the token at p is
-//   searched), so that the newest of them is at the floor plus that count;
+//   searched), so that the newest of them is at the floor plus that count
+//   (65536 words);
+// - pairNewest: per pair key, BuildIndex's scratch for pairReach: the
+//   position of the key's newest node so far plus 1 (65536 words);
+// - pairReach: for each input position p, the position of the newest node
+//   of p's pair at or before p - 2 plus 1, 0 for none: the wFirst of the
+//   head that the chains give the search at p, which is all Compress reads
+//   of them (65536 words);
 // - per bucket, side by side so that one cache line serves both: its floor,
 //   the index just below its oldest node (0 for a bucket without nodes),
 //   and a count that BuildIndex uses as scratch.
+//
+// 2^14 buckets: their 64 KiB stay in the second-level cache beside the
+// other parts and the window, which the searches' loads reach sooner than
+// they would the 256 KiB of 2^16 buckets; the few more triples that share
+// a bucket cost the quick test little.
 #ifndef KELP_LZ77_TRIPLE_TABLES_H
 #define KELP_LZ77_TRIPLE_TABLES_H
 
@@ -18,14 +30,22 @@
 
 namespace kelp::lz77 {
 
-inline constexpr uint32_t kTripleTablesSize = 4 * 65536;
+inline constexpr uint32_t kBucketBits = 14;
+inline constexpr uint32_t kBuckets = uint32_t{1} << kBucketBits;
+inline constexpr uint32_t kTripleTablesSize = 4 * 65536 + 2 * kBuckets;
 
 struct TripleTables {
   uint16_t* positions;
   uint16_t* reach;
+  uint16_t* pairNewest;
+  uint16_t* pairReach;
   uint16_t* buckets;
   explicit TripleTables(uint16_t* block)
-      : positions(block), reach(block + 65536), buckets(block + 2 * 65536) {}
+      : positions(block),
+        reach(block + 65536),
+        pairNewest(block + 2 * 65536),
+        pairReach(block + 3 * 65536),
+        buckets(block + 4 * 65536) {}
   uint16_t& Floor(uint32_t b) const { return buckets[2 * b]; }
   uint16_t& Count(uint32_t b) const { return buckets[2 * b + 1]; }
 };
@@ -33,7 +53,7 @@ struct TripleTables {
 // Bucket of the three bytes at w[p], w[p + 1], w[p + 2].
 inline uint32_t TripleBucket(const uint8_t* w, int32_t p) {
   const uint32_t v = static_cast<uint32_t>(w[p]) << 16 | static_cast<uint32_t>(w[p + 1]) << 8 | w[p + 2];
-  return (v * 0x9E3779B1u) >> 16;
+  return (v * 0x9E3779B1u) >> (32 - kBucketBits);
 }
 
 }  // namespace kelp::lz77

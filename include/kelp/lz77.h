@@ -95,7 +95,7 @@ class KELP_API CCompress {
 };
 
 // The object itself holds over 128 KiB (the pair heads live inside it) and
-// allocates about 3.4 MB more: give it static storage or put
+// allocates about 3.5 MB more: give it static storage or put
 // it on the heap (new, std::make_unique), never on a thread's stack.
 //
 // Members are protected so that a derived class may look at the window and
@@ -166,6 +166,12 @@ class KELP_API CCompressLZ77 : public CCompress {
   int32_t FindMatch(const uint8_t* src, int32_t srclen, int32_t nSeekStart, int32_t* nMatchPos,
                     int32_t* nMatchLen);
   int32_t MatchLength(const uint8_t* src, int32_t srclen, int32_t nSeekStart, int32_t offset);
+  // FindMatch past its pair: the match at nSeekStart given that the pair's
+  // newest node in the window is at pairPos; returns its length and stores
+  // its position. Compress, which finds that node for every position in
+  // BuildIndex rather than in the chains, calls it directly.
+  int32_t FindLonger(const uint8_t* src, int32_t srclen, int32_t nSeekStart, int32_t pairPos,
+                     int32_t* nMatchPos);
 
   // The two searches behind FindMatch, which give the same result: the
   // bucket search, fast while buckets stay short, and the walk in the
