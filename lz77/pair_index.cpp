@@ -29,13 +29,19 @@ namespace {
 // that hashes every position once more.
 constexpr int32_t kClearWholeTable = 8192;
 
+// The first pass keeps in reach[p] p's bucket and, above it, whether p
+// starts a node, so that the second reads no byte of the window.
+constexpr uint32_t kBucketMask = kBuckets - 1;
+constexpr uint32_t kStartsNodeBit = 0x8000;
+static_assert(kBuckets <= kStartsNodeBit);
+
 // BuildIndex's first pass: clears the heads of the keys present (both the
 // chains' and pairNewest, see triple_tables.h), keeps each position's
-// bucket in reach[] (until the second pass overwrites it), counts the nodes
-// of each bucket and fills pairReach: a node enters pairNewest two
-// positions after its own, so that at p it holds the newest node of each
-// key at or before p - 2. The buckets' entries must be 0 on entry, or those
-// of the buckets present are cleared here first.
+// bucket and node start in reach[] (until the second pass overwrites it),
+// counts the nodes of each bucket and fills pairReach: a node enters
+// pairNewest two positions after its own, so that at p it holds the newest
+// node of each key at or before p - 2. The buckets' entries must be 0 on
+// entry, or those of the buckets present are cleared here first.
 void CountTriples(const uint8_t* w, int32_t pairs, int32_t triples, uint16_t* pairHead,
                   const TripleTables& t) {
   uint16_t* bucket = t.reach;
@@ -54,17 +60,37 @@ void CountTriples(const uint8_t* w, int32_t pairs, int32_t triples, uint16_t* pa
       t.Count(b) = 0;
     }
   }
-  const auto reachPair = [&](int32_t p) {
-    if (p >= 2 && StartsNode(w, p - 2)) t.pairNewest[PairKey(w, p - 2)] = static_cast<uint16_t>(p - 1);
-    t.pairReach[p] = t.pairNewest[PairKey(w, p)];
-  };
+  if (pairs < 1) return;
+  // The bytes, keys and node starts that a position shares with its
+  // neighbours ride along in registers: the table stores could alias the
+  // window as far as the compiler knows, so reading the bytes anew would
+  // load each again after every store. A node at p - 2 enters pairNewest
+  // as position p - 1.
+  uint32_t before = 256;  // w[p - 1]; no byte equals it at p = 0
+  uint32_t at = w[0];
+  uint32_t next = w[1];
+  uint32_t key1 = 0, key2 = 0;        // pair keys at p - 1 and p - 2
+  bool starts1 = false, starts2 = false;  // whether p - 1 and p - 2 start nodes
   for (int32_t p = 0; p < triples; ++p) {
-    const uint32_t b = TripleBucket(w, p);
-    bucket[p] = static_cast<uint16_t>(b);
-    t.Count(b) = static_cast<uint16_t>(t.Count(b) + (StartsNode(w, p) ? 1 : 0));
-    reachPair(p);
+    const uint32_t third = w[p + 2];
+    const uint32_t b = TripleBucketOf(at << 16 | next << 8 | third);
+    const bool starts = at != next || before != at;
+    const uint32_t key = at << 8 | next;
+    bucket[p] = static_cast<uint16_t>(b | (starts ? kStartsNodeBit : 0));
+    t.Count(b) = static_cast<uint16_t>(t.Count(b) + (starts ? 1 : 0));
+    if (starts2) t.pairNewest[key2] = static_cast<uint16_t>(p - 1);
+    t.pairReach[p] = t.pairNewest[key];
+    before = at;
+    at = next;
+    next = third;
+    key2 = key1;
+    key1 = key;
+    starts2 = starts1;
+    starts1 = starts;
   }
-  if (pairs >= 1) reachPair(pairs - 1);  // the last pair has no triple
+  // The last pair has no triple.
+  if (starts2) t.pairNewest[key2] = static_cast<uint16_t>(pairs - 2);
+  t.pairReach[pairs - 1] = t.pairNewest[at << 8 | next];
 }
 
 // BuildIndex's second pass, from the last position down, so that the first
@@ -89,14 +115,17 @@ struct TripleLayout {
   }
 };
 
-void LayOutTriples(const uint8_t* w, int32_t triples, const TripleTables& t) {
+void LayOutTriples(int32_t triples, const TripleTables& t) {
   TripleLayout layout{t};
-  uint16_t* reach = t.reach;  // holds the buckets until overwritten
+  uint16_t* reach = t.reach;  // holds the first pass's entries until overwritten
+  const auto place = [&](int32_t p) {
+    if (reach[p] & kStartsNodeBit) layout.Place(reach[p] & kBucketMask, p);
+  };
   const int32_t last = triples - 1;
-  if (last >= 0 && StartsNode(w, last)) layout.Place(reach[last], last);
+  if (last >= 0) place(last);
   for (int32_t p = last; p >= 0; --p) {
-    if (p >= 1 && StartsNode(w, p - 1)) layout.Place(reach[p - 1], p - 1);
-    reach[p] = t.Count(reach[p]);
+    if (p >= 1) place(p - 1);
+    reach[p] = t.Count(reach[p] & kBucketMask);
   }
 }
 
@@ -122,7 +151,7 @@ void CCompressLZ77::BuildIndex(int32_t srclen) {
   bSuffixSearch = false;
   nBucketWork = 0;
   CountTriples(w, pairs, triples, wPairHead, t);
-  LayOutTriples(w, triples, t);
+  LayOutTriples(triples, t);
 }
 
 void CCompressLZ77::InsertPairs(int32_t nCount) {

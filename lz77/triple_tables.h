@@ -50,10 +50,12 @@ struct TripleTables {
   uint16_t& Count(uint32_t b) const { return buckets[2 * b + 1]; }
 };
 
+// Bucket of the three bytes v = w[p] << 16 | w[p + 1] << 8 | w[p + 2].
+inline uint32_t TripleBucketOf(uint32_t v) { return (v * 0x9E3779B1u) >> (32 - kBucketBits); }
+
 // Bucket of the three bytes at w[p], w[p + 1], w[p + 2].
 inline uint32_t TripleBucket(const uint8_t* w, int32_t p) {
-  const uint32_t v = static_cast<uint32_t>(w[p]) << 16 | static_cast<uint32_t>(w[p + 1]) << 8 | w[p + 2];
-  return (v * 0x9E3779B1u) >> (32 - kBucketBits);
+  return TripleBucketOf(static_cast<uint32_t>(w[p]) << 16 | static_cast<uint32_t>(w[p + 1]) << 8 | w[p + 2]);
 }
 
 }  // namespace kelp::lz77
