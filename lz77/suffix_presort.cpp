@@ -38,6 +38,11 @@ constexpr int32_t kRoundWorkPerByte = 1;
 // The same bound for a string of names, per name.
 constexpr int32_t kNameRoundWork = 2;
 constexpr int32_t kKeyBits = 36;
+// Symbols of at most two bits fill only the two lower digits: twelve or more
+// symbols already part nearly every pair of suffixes in a block, and the
+// top digit, shared by every key, is then skipped.
+constexpr int32_t kSmallAlphabetKeyBits = 24;
+constexpr int32_t kSmallAlphabetBits = 2;
 constexpr int32_t kDigitBits = 12;
 constexpr int32_t kPasses = kKeyBits / kDigitBits;
 constexpr uint32_t kDigits = 1u << kDigitBits;
@@ -51,7 +56,9 @@ constexpr int32_t kSampleRepeats = 32;
 // 2^kContentSamplingBits, so that two copies of a stretch are sampled at the
 // same places whatever the distance between them: when more than one in
 // kContentRepeatShare of those repeats, or there are more than
-// kContentSamplesMax (a few keys fill the text), the same.
+// kContentSamplesMax (a few keys fill the text), the same. The value hashed
+// is one past the key, so that 0, the key inside a run of the smallest
+// symbol, is not sampled at every position of the run.
 constexpr int32_t kContentSamplingBits = 6;
 constexpr int32_t kContentRepeatShare = 16;
 constexpr int32_t kContentSamplesMax = kSuffixBlockMax / 16;
@@ -201,7 +208,7 @@ bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t)
     symbols += present;
   }
   const int32_t bits = symbols <= 2 ? 1 : std::bit_width(symbols - 1);
-  const int32_t perKey = kKeyBits / bits;
+  const int32_t perKey = (bits <= kSmallAlphabetBits ? kSmallAlphabetKeyBits : kKeyBits) / bits;
   const int32_t topShift = bits * (perKey - 1);
 
   // Each word: the key above the position's 16 bits, built from the end.
@@ -213,7 +220,7 @@ bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t)
   for (int32_t i = n - 1; i >= 0; --i) {
     key = key >> bits | static_cast<uint64_t>(code[text[i]]) << topShift;
     StoreWord(words, i, key << kPositionBits | static_cast<uint32_t>(i));
-    if ((key * kContentMix) >> (64 - kContentSamplingBits) == 0 && contentSamples <= kContentSamplesMax) {
+    if (((key + 1) * kContentMix) >> (64 - kContentSamplingBits) == 0 && contentSamples <= kContentSamplesMax) {
       t.sa[contentSamples++] = i;
     }
   }
