@@ -191,6 +191,42 @@ bool ContentSamplesRepeat(const int32_t* words, int32_t n, int32_t perKey, int32
   return repeats * kContentRepeatShare > count;
 }
 
+// A code of varying length that keeps the order of the byte values
+// (Shannon, Fano and Elias): value v of count c, with F the count of the
+// values below it, gets the first ceil(log2(n / c)) + 1 bits of the binary
+// fraction (F + c / 2) / n. No code is a prefix of another, a lower value's
+// code is lower at the first bit where two differ, and no code is all 0
+// bits, so keys made of these codes, padded with 0 bits past the text's end,
+// order suffixes as the fixed codes do. It is taken when the text's codes
+// add up to at most kOrderedCodeShare4 quarters of the fixed codes' bits; perKey
+// becomes the symbols that every key holds whole (its bits over the
+// longest code).
+constexpr int32_t kOrderedCodeShare4 = 3;  // in quarters
+bool OrderedCode(const uint32_t* count, int32_t n, int32_t bits, uint32_t* code, uint8_t* length,
+                 int32_t& perKey) {
+  uint64_t total = 0;
+  int32_t longest = 0;
+  uint64_t below = 0;
+  for (int32_t v = 0; v < 256; ++v) {
+    const uint64_t c = count[v];
+    code[v] = 0;
+    length[v] = 0;
+    if (c == 0) continue;
+    int32_t len = 1;
+    while ((c << (len - 1)) < static_cast<uint64_t>(n)) ++len;
+    code[v] = static_cast<uint32_t>(((2 * below + c) << len) / (2 * static_cast<uint64_t>(n)));
+    length[v] = static_cast<uint8_t>(len);
+    below += c;
+    total += c * static_cast<uint64_t>(len);
+    longest = std::max(longest, len);
+  }
+  if (4 * total > static_cast<uint64_t>(kOrderedCodeShare4) * static_cast<uint64_t>(bits) * static_cast<uint64_t>(n)) {
+    return false;
+  }
+  perKey = kKeyBits / longest;
+  return true;
+}
+
 }  // namespace
 
 bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t) {
@@ -198,18 +234,27 @@ bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t)
     if (n == 1) t.sa[0] = 0;
     return true;
   }
-  // Symbols: the byte values present, numbered in order.
-  uint32_t code[256] = {};
-  for (int32_t i = 0; i < n; ++i) code[text[i]] = 1;
+  // Symbols: the byte values present, numbered in order, each in as few
+  // bits as their count needs; or, when a few values fill most of the text,
+  // a code of varying length that keeps their order (below).
+  uint32_t byteCount[256] = {};
+  for (int32_t i = 0; i < n; ++i) ++byteCount[text[i]];
   uint32_t symbols = 0;
-  for (uint32_t& c : code) {
-    const uint32_t present = c;
-    c = symbols;
-    symbols += present;
-  }
+  for (const uint32_t c : byteCount) symbols += c != 0;
   const int32_t bits = symbols <= 2 ? 1 : std::bit_width(symbols - 1);
-  const int32_t perKey = (bits <= kSmallAlphabetBits ? kSmallAlphabetKeyBits : kKeyBits) / bits;
-  const int32_t topShift = bits * (perKey - 1);
+  uint32_t code[256];
+  uint8_t length[256];
+  int32_t perKey = (bits <= kSmallAlphabetBits ? kSmallAlphabetKeyBits : kKeyBits) / bits;
+  int32_t keyBits = bits * perKey;
+  if (bits <= kSmallAlphabetBits || !OrderedCode(byteCount, n, bits, code, length, perKey)) {
+    for (uint32_t v = 0, next = 0; v < 256; ++v) {
+      code[v] = next;
+      length[v] = static_cast<uint8_t>(bits);
+      next += byteCount[v] != 0;
+    }
+  } else {
+    keyBits = kKeyBits;
+  }
 
   // Each word: the key above the position's 16 bits, built from the end.
   int32_t* words = t.lcp;       // 2n words: the lcp and spare tables
@@ -218,7 +263,8 @@ bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t)
   uint64_t key = 0;
   int32_t contentSamples = 0;
   for (int32_t i = n - 1; i >= 0; --i) {
-    key = key >> bits | static_cast<uint64_t>(code[text[i]]) << topShift;
+    const uint8_t v = text[i];
+    key = key >> length[v] | static_cast<uint64_t>(code[v]) << (keyBits - length[v]);
     StoreWord(words, i, key << kPositionBits | static_cast<uint32_t>(i));
     if (((key + 1) * kContentMix) >> (64 - kContentSamplingBits) == 0 && contentSamples <= kContentSamplesMax) {
       t.sa[contentSamples++] = i;
