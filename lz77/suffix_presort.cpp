@@ -191,6 +191,21 @@ bool ContentSamplesRepeat(const int32_t* words, int32_t n, int32_t perKey, int32
   return repeats * kContentRepeatShare > count;
 }
 
+// Bytes counted in four tables taken in turn, so that a run of one value
+// does not make each count wait for the one before.
+void CountBytes(const uint8_t* text, int32_t n, uint32_t* count) {
+  uint32_t part[4][256] = {};
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    ++part[0][text[i]];
+    ++part[1][text[i + 1]];
+    ++part[2][text[i + 2]];
+    ++part[3][text[i + 3]];
+  }
+  for (; i < n; ++i) ++part[0][text[i]];
+  for (int32_t v = 0; v < 256; ++v) count[v] = part[0][v] + part[1][v] + part[2][v] + part[3][v];
+}
+
 // A code of varying length that keeps the order of the byte values
 // (Shannon, Fano and Elias): value v of count c, with F the count of the
 // values below it, gets the first ceil(log2(n / c)) + 1 bits of the binary
@@ -238,10 +253,11 @@ bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t)
   // bits as their count needs; or, when a few values fill most of the text,
   // a code of varying length that keeps their order (below).
   uint32_t byteCount[256] = {};
-  for (int32_t i = 0; i < n; ++i) ++byteCount[text[i]];
+  for (int32_t i = 0; i < n; ++i) byteCount[text[i]] = 1;
   uint32_t symbols = 0;
-  for (const uint32_t c : byteCount) symbols += c != 0;
+  for (const uint32_t c : byteCount) symbols += c;
   const int32_t bits = symbols <= 2 ? 1 : std::bit_width(symbols - 1);
+  if (bits > kSmallAlphabetBits) CountBytes(text, n, byteCount);
   uint32_t code[256];
   uint8_t length[256];
   int32_t perKey = (bits <= kSmallAlphabetBits ? kSmallAlphabetKeyBits : kKeyBits) / bits;
