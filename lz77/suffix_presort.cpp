@@ -1,12 +1,13 @@
 // Suffix sorting by the first few symbols, for texts whose suffixes part
 // early (random over few symbols, colliding triples): each position's first
-// 36 bits' worth of symbols become one key, the keys are sorted by three
-// passes of a 12-bit radix sort, and suffixes with equal keys are put in
-// order by doubling (Manber and Myers, Larsson and Sadakane): a group that
-// shares h symbols is sorted by the ranks of the suffixes h further on, which
-// orders it by 2h symbols. Inducing (SA-IS) costs several passes with random
-// reads per level and recurses on such texts; this costs three passes and a
-// few rounds over the groups that remain.
+// 36 bits' worth of symbols (24 for alphabets of up to four) become one key,
+// the keys are sorted by up to three passes of a 12-bit radix sort, and
+// suffixes with equal keys are put in order by doubling (Manber and Myers,
+// Larsson and Sadakane): a group that shares h symbols is sorted by the
+// ranks of the suffixes h further on, which orders it by 2h symbols.
+// Inducing (SA-IS) costs several passes with random reads per level and
+// recurses on such texts; this costs three passes at most and a few rounds
+// over the groups that remain.
 //
 // The attempt is bounded, as it must cost little when it fails: when the
 // keys of evenly spread positions repeat, or once the rounds have passed
@@ -14,10 +15,12 @@
 // length and the caller sorts it by inducing instead.
 //
 // Symbols are the byte values present, numbered in order, in as few bits as
-// their count needs; past the text's end a key holds 0s. Equal keys then mean
-// equal bytes as far as both suffixes reach within the key, and a key that
-// differs orders its suffixes as their bytes do (a suffix that ends, padded
-// with the smallest symbol, sorts no later than one that goes on).
+// their count needs, or in a code of varying length that keeps their order
+// when a few values fill most of the text (OrderedCode); past the text's
+// end a key holds 0s. Equal keys then mean equal bytes as far as both
+// suffixes reach within the key, and a key that differs orders its suffixes
+// as their bytes do (a suffix that ends, padded with 0 bits, sorts no later
+// than one that goes on).
 //
 // The same doubling sorts the string of names that induced sorting reduces
 // a text to, when most names are distinct: its suffixes are grouped by their
@@ -213,10 +216,10 @@ void CountBytes(const uint8_t* text, int32_t n, uint32_t* count) {
 // code is lower at the first bit where two differ, and no code is all 0
 // bits, so keys made of these codes, padded with 0 bits past the text's end,
 // order suffixes as the fixed codes do. It is taken when the text's codes
-// add up to at most kOrderedCodeShare4 quarters of the fixed codes' bits; perKey
-// becomes the symbols that every key holds whole (its bits over the
-// longest code).
-constexpr int32_t kOrderedCodeShare4 = 3;  // in quarters
+// add up to at most kOrderedCodeQuarters quarters of the fixed codes' bits
+// (more symbols in a key part more suffixes); perKey becomes the symbols
+// that every key holds whole (its bits over the longest code).
+constexpr int32_t kOrderedCodeQuarters = 3;
 bool OrderedCode(const uint32_t* count, int32_t n, int32_t bits, uint32_t* code, uint8_t* length,
                  int32_t& perKey) {
   uint64_t total = 0;
@@ -235,9 +238,8 @@ bool OrderedCode(const uint32_t* count, int32_t n, int32_t bits, uint32_t* code,
     total += c * static_cast<uint64_t>(len);
     longest = std::max(longest, len);
   }
-  if (4 * total > static_cast<uint64_t>(kOrderedCodeShare4) * static_cast<uint64_t>(bits) * static_cast<uint64_t>(n)) {
-    return false;
-  }
+  const uint64_t fixedBits = static_cast<uint64_t>(bits) * static_cast<uint64_t>(n);
+  if (4 * total > kOrderedCodeQuarters * fixedBits) return false;
   perKey = kKeyBits / longest;
   return true;
 }
