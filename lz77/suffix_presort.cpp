@@ -254,6 +254,8 @@ bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t)
   // Symbols: the byte values present, numbered in order, each in as few
   // bits as their count needs; or, when a few values fill most of the text,
   // a code of varying length that keeps their order (below).
+  // First whether each value occurs (1 or 0), then, where the ordered code
+  // may be taken, how often.
   uint32_t byteCount[256] = {};
   for (int32_t i = 0; i < n; ++i) byteCount[text[i]] = 1;
   uint32_t symbols = 0;
