@@ -381,7 +381,9 @@ Bytes Adversarial(const std::string& name) {
   if (name == "abc_x21845") return Unit("abc");
   if (name == "colliding_triples") return CollidingTriples(rng);
   if (name == "random_2_symbols") pick("ab", 2);
+  if (name == "random_3_symbols") pick("abc", 3);
   if (name == "random_4_symbols") pick("abcd", 4);
+  if (name == "random_5_symbols") pick("abcde", 5);
   if (name == "abc_then_x_or_y") {
     for (size_t i = 0; i < v.size(); ++i) v[i] = i % 4 < 3 ? "abc"[i % 4] : "xy"[rng() % 2];
   }
@@ -445,6 +447,15 @@ Bytes Adversarial(const std::string& name) {
       for (size_t i = at; i < at + 64; ++i) v[i] = few ? "abcd"[rng() % 4] : static_cast<uint8_t>(rng());
     }
   }
+  if (name == "random_4_symbols_then_xy_repeated") {
+    // Against the work line: the random part keeps the bucket search just
+    // below it, the run of xy takes the search across it near the end, so
+    // that nearly all the work allowed is spent and the suffix array is
+    // still built, and that array costs the most on the run's suffixes,
+    // which share thousands of bytes.
+    pick("abcd", 4);
+    for (size_t i = 57000; i < kBlock; ++i) v[i] = "xy"[i % 2];
+  }
   if (name == "random_halves_repeated") {
     // The second half repeats the first with one byte changed in 256.
     for (size_t i = 0; i < kBlock / 2; ++i) v[i] = static_cast<uint8_t>(rng());
@@ -462,7 +473,8 @@ const char* const kAdversarial[] = {
     "period_21000",       "zeros_one_differing", "runs_one_differing_every_4096",
     "prefix_64_then_random_byte", "prefix_8_then_2_symbols", "random_halves_repeated",
     "random_4_symbols_repeated_from_33768", "random_4_symbols_with_copied_pieces",
-    "random_4_symbols_then_a_copy_of_its_start", "random_4_symbols_in_4_of_5_pieces"};
+    "random_4_symbols_then_a_copy_of_its_start", "random_4_symbols_in_4_of_5_pieces",
+    "random_3_symbols", "random_5_symbols", "random_4_symbols_then_xy_repeated"};
 
 // Milliseconds of one Compress call: the fastest of `runs`.
 double CompressMs(CCompressLZ77& kelp, const Bytes& in, Bytes& out, int runs) {

@@ -16,11 +16,12 @@
 // of candidates that agree in many bytes (small alphabets, short periods)
 // or that only share the hash (triples chosen to collide), and then its
 // cost per position grows with the window. So its work is counted, and once
-// a block has spent more than real blocks need, the block moves to the
-// search in its suffix array (suffix_search.cpp), whose cost does not
-// depend on how full the buckets are; the search under way is dropped and
-// made again there. Both give the same result at every position, so the
-// move can come at any point of a block.
+// a block has spent about what building its suffix array costs (which
+// nearly no real block spends), the block moves to the search in that array
+// (suffix_search.cpp), whose cost does not depend on how full the buckets
+// are; the search under way is dropped and made again there. Both give
+// the same result at every position, so the move can come at any point of
+// a block.
 #include <algorithm>
 
 #include <kelp/lz77.h>
@@ -89,20 +90,32 @@ namespace {
 // Work the bucket search may spend on one block before the block moves to
 // the suffix array: one unit per candidate tested, and for each candidate
 // measured in full kMeasureCost more plus one per kBytesPerCandidate bytes
-// compared (roughly a nanosecond each). The corpus blocks of the benchmark
-// spend at most 2.3 million, while an input built to fill buckets goes on
-// testing thousands of candidates per position, or measuring ever longer
-// matches that each beat the last by a byte or two (ab repeated spends 15
-// million, random bytes over two symbols 15 million, colliding triples 190
-// million).
-constexpr uint32_t kBucketWorkLimit = 48 * 65536;
+// compared: about a nanosecond a unit on real blocks and on inputs of few
+// symbols alike, less where long measures dominate (0.4 ns for ab
+// repeated).
 constexpr uint32_t kBytesPerCandidate = 4;
 constexpr uint32_t kMeasureCost = 32;
-// The limit also grows with the position, from kBucketWorkStart by
-// kBucketWorkRate a byte, so that an input whose searches cost hundreds of
-// units a byte from its start moves early, not after the whole limit.
+// The allowance grows with the position, from kBucketWorkStart by
+// kBucketWorkRate a byte, up to kBucketWorkLimit at the block's end, so
+// that an input whose searches cost hundreds of units a byte from its start
+// moves early, and one that costs little until late keeps its buckets.
+//
+// A move pays for the suffix array, 6 to 7 ms on a block of few symbols
+// on the benchmark machine (more on long repeats), and the work spent
+// before it is lost, so a block should move only once its bucket search
+// would cost more than that: the limit is about that cost in units, not
+// what real blocks spend. Real blocks stay well below the line: the
+// benchmark's corpus blocks reach 40% of it at most (binary/2, 2.3 million
+// units at its end); of 36,328 blocks of 64 KiB cut from /usr (executables,
+// shared and static libraries, headers, documents, translations) 93 cross
+// it, blocks that spend 3.2 to 45 million (code-page tables and lto-dump
+// executables for the most part), and the highest of the others reaches
+// 99%. Random bytes over four symbols spend 5.3 million and stay; over
+// three, 8.5 million, crossing at about 36 KiB; colliding triples cross at
+// half a million.
 constexpr uint32_t kBucketWorkStart = 4 * 65536;
-constexpr uint32_t kBucketWorkRate = 48;
+constexpr uint32_t kBucketWorkRate = 88;
+constexpr uint32_t kBucketWorkLimit = kBucketWorkStart + kBucketWorkRate * 65536;
 
 }  // namespace
 }  // namespace kelp::lz77

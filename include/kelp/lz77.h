@@ -172,7 +172,7 @@ class KELP_API CCompressLZ77 : public CCompress {
   // block's suffix array, whose work stays small however the block is made.
   // Each improves on the pair's newest node, (bestLen, bestPos) = (2, its
   // position). FindMatch moves a block from the first to the second once
-  // the bucket search has spent more work than a real block needs.
+  // the bucket search has spent about what the move costs.
   // SearchBuckets returns false, its result unusable, when it runs out of
   // the work it may spend.
   bool SearchBuckets(const uint8_t* src, int32_t srclen, int32_t nSeekStart, int32_t& bestLen,

@@ -160,11 +160,22 @@ TEST(MatchDifferential, StreamsOfManyInputs) {
     const size_t n = 1 + rng() % 2000;
     for (const Named& in : Inputs(n, rng())) CompareStreams(in);
   }
-  // These two make the bucket search run out of work: the automatic path
-  // drops a search half done and moves there.
-  EXPECT_TRUE(CompareStreams({"ab x 32768", kelp::test::Repeat("ab", 32768)}));
-  std::mt19937_64 rng2(3);
-  EXPECT_TRUE(CompareStreams({"2 symbols, 65536", kelp::test::FewSymbols(rng2, 65536, 2)}));
+  // Where the automatic path goes. The first three would cost the bucket
+  // search several times what the suffix array costs: it runs out of work,
+  // drops a search half done and moves there. The last two cost it less
+  // than the suffix array would, so they keep it to the end.
+  std::mt19937_64 rng2(3), rng3(4);
+  std::vector<uint8_t> copied = kelp::test::FewSymbols(rng3, 65536, 4);
+  std::copy(copied.begin(), copied.begin() + 25000, copied.end() - 25000);
+  const struct {
+    Named in;
+    bool moves;
+  } paths[] = {{{"ab x 32768", kelp::test::Repeat("ab", 32768)}, true},
+               {{"2 symbols, 65536", kelp::test::FewSymbols(rng2, 65536, 2)}, true},
+               {{"3 symbols, 65536", kelp::test::FewSymbols(rng2, 65536, 3)}, true},
+               {{"5 symbols, 65536", kelp::test::FewSymbols(rng2, 65536, 5)}, false},
+               {{"4 symbols, its first 25000 bytes again at the end", copied}, false}};
+  for (const auto& p : paths) EXPECT_EQ(CompareStreams(p.in), p.moves) << p.in;
   CompareStreams({"abc x 21845", kelp::test::Repeat("abc", 21845)});
   CompareStreams({"zeros 65536", std::vector<uint8_t>(65536, 0)});
   CompareStreams({"aab x 21845", kelp::test::Repeat("aab", 21845)});
