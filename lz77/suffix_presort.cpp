@@ -37,6 +37,7 @@ namespace kelp::lz77 {
 namespace {
 
 constexpr int32_t kInsertionRun = 16;
+constexpr int32_t kGroupMembersMax = 256;
 constexpr int32_t kRoundWorkPerByte = 1;
 // The same bound for a string of names, per name.
 constexpr int32_t kNameRoundWork = 2;
@@ -55,6 +56,10 @@ constexpr int32_t kPositionBits = 16;
 // goes straight to induced sorting.
 constexpr int32_t kSamples = 256;
 constexpr int32_t kSampleRepeats = 32;
+// Nor may one key be shared by more than kSampleRunMax of them: in a full
+// block its group would hold thousands of suffixes (a run of a short
+// period, say), far past what doubling may sort (kGroupMembersMax).
+constexpr int32_t kSampleRunMax = 8;
 // Positions sampled by their key's value too, about one in
 // 2^kContentSamplingBits, so that two copies of a stretch are sampled at the
 // same places whatever the distance between them: when more than one in
@@ -142,7 +147,10 @@ int32_t DoubleRound(int32_t n, int32_t h, int32_t* sa, int32_t* rank, const int3
 
 // Doubling rounds from groups that share h symbols until every group is
 // sorted (true), or false once a group holds more than half the suffixes or
-// the rounds have passed workLimit group members: the text repeats itself.
+// kGroupMembersMax, or the rounds have passed workLimit group members: the
+// text repeats itself. A group that large is a stretch repeated hundreds of
+// times or a run of a short period, whose members part only at the run's
+// end, one doubling at a time, each round sorting the whole group again.
 // group and next hold up to n words each, items n / 2.
 bool DoubleUntilSorted(int32_t n, int64_t h, int32_t* sa, int32_t* rank, int32_t* group, int32_t groups,
                        int32_t* next, uint64_t* items, int64_t workLimit) {
@@ -150,7 +158,7 @@ bool DoubleUntilSorted(int32_t n, int64_t h, int32_t* sa, int32_t* rank, int32_t
   for (; groups > 0; h *= 2) {
     for (int32_t k = 0; k < groups; ++k) {
       const int32_t count = group[2 * k + 1] - group[2 * k];
-      if (count > n / 2) return false;
+      if (count > n / 2 || count > kGroupMembersMax) return false;
       work += count;
     }
     if (work > workLimit || h >= n) return false;
@@ -170,9 +178,16 @@ bool SamplesRepeat(const int32_t* words, int32_t n) {
     keys[k] = LoadWord(words, static_cast<int32_t>(static_cast<int64_t>(k) * n / samples)) >> kPositionBits;
   }
   int32_t repeats = 0;
+  int32_t run = 1;
+  int32_t longestRun = 1;
   InsertionSort(keys, samples);
-  for (int32_t k = 1; k < samples; ++k) repeats += keys[k] == keys[k - 1];
-  return repeats > kSampleRepeats;
+  for (int32_t k = 1; k < samples; ++k) {
+    const bool same = keys[k] == keys[k - 1];
+    repeats += same;
+    run = same ? run + 1 : 1;
+    longestRun = std::max(longestRun, run);
+  }
+  return repeats > kSampleRepeats || longestRun > kSampleRunMax;
 }
 
 // Whether the content samples (positions) repeat too often: a sample

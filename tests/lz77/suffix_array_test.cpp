@@ -186,7 +186,17 @@ TEST(SuffixArray, EachSortAloneMatchesPlainSort) {
     v.insert(v.end(), 40, last);
     return v;
   };
+  // Four symbols ending in a run of xy: a short run makes groups that
+  // part one doubling at a time; a long one, groups of thousands, is left
+  // to inducing.
+  const auto xyRun = [&](size_t run) {
+    std::vector<uint8_t> v = kelp::test::FewSymbols(codeRng, kSuffixBlockMax, 4);
+    for (size_t i = v.size() - run; i < v.size(); ++i) v[i] = "xy"[i % 2];
+    return v;
+  };
   std::vector<Case> cases = {
+      {"four symbols ending in 300 bytes of xy", xyRun(300), kKeepsGoing},
+      {"four symbols ending in 8536 bytes of xy", xyRun(8536), kGivesUp},
       {"four symbols in four of five pieces, random bytes in the rest", pieces, kKeepsGoing},
       {"words", kelp::test::TextLike(codeRng, kSuffixBlockMax), kEither},
       {"a rare lowest byte running up to the end", sprinkled(1, 0xFE, 1), kKeepsGoing},
