@@ -103,10 +103,30 @@ inline uint64_t LoadBeBytes(const uint8_t* p) {
 
 // --- Comparing memory eight bytes at a time.
 
-// The number of equal bytes at the start of two 8-byte native loads, given
+// The number of equal bytes at the start of two 4-byte native loads, given
 // their XOR, which must not be 0.
-inline int32_t EqualBytes(uint64_t difference) {
+inline int32_t EqualBytes(uint32_t difference) {
   if constexpr (kLittleEndian) {
+    return std::countr_zero(difference) >> 3;
+  } else {
+    return std::countl_zero(difference) >> 3;
+  }
+}
+
+// The 4 bytes of memory at 4 * half (half 0 or 1) of an 8-byte native
+// load, as a 4-byte native load of them would give them.
+inline uint32_t MemoryHalf(uint64_t v, int half) {
+  const int shift = kLittleEndian ? 32 * half : 32 - 32 * half;
+  return static_cast<uint32_t>(v >> shift);
+}
+
+// The same for two 8-byte native loads. A 32-bit machine counts in the
+// half that differs: a 64-bit count there is a library call.
+inline int32_t EqualBytes(uint64_t difference) {
+  if constexpr (sizeof(void*) < 8) {
+    const uint32_t first = MemoryHalf(difference, 0);
+    return first != 0 ? EqualBytes(first) : 4 + EqualBytes(MemoryHalf(difference, 1));
+  } else if constexpr (kLittleEndian) {
     return std::countr_zero(difference) >> 3;
   } else {
     return std::countl_zero(difference) >> 3;
@@ -121,6 +141,18 @@ inline uint64_t PrefixMask(int32_t bytes) {
     return ~uint64_t{0} >> unused;
   } else {
     return ~uint64_t{0} << unused;
+  }
+}
+
+// The bits that the first `bytes` (0..4) bytes of memory take in a 4-byte
+// native load.
+inline uint32_t PrefixMask32(int32_t bytes) {
+  if (bytes == 0) return 0;
+  const int32_t unused = 32 - 8 * bytes;
+  if constexpr (kLittleEndian) {
+    return ~uint32_t{0} >> unused;
+  } else {
+    return ~uint32_t{0} << unused;
   }
 }
 

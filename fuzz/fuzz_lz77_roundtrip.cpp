@@ -1,8 +1,9 @@
 // Compress then Decompress on arbitrary input: the library's stream is the
 // literal model's stream byte for byte along every search path (each search
-// alone, a move from one to the other at a position the input chooses, and
-// the move the search's work decides), it never passes dst[len + 5], and
-// whenever compression pays the stream decodes back to the input exactly.
+// alone, a move from one to the other at a position the input chooses, the
+// move the search's work decides, and the bucket search alone on the plain
+// walk as well), it never passes dst[len + 5], and whenever compression
+// pays the stream decodes back to the input exactly.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -26,10 +27,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The move's position comes from the input's first two bytes.
   const int32_t chosen = size >= 2 ? (data[0] << 8 | data[1]) % (len + 1) : 0;
-  const int32_t paths[] = {kelp::test::PathCodec::kByWork, kelp::test::kNeverSwitch, 0, chosen};
-  for (const int32_t switchAt : paths) {
+  // The bucket search alone once more on the plain walk.
+  struct Path {
+    int32_t switchAt;
+    kelp::lz77::BucketWalkPath walk;
+  };
+  const kelp::lz77::BucketWalkPath fastest = kelp::test::FastestWalk();
+  const Path paths[] = {{kelp::test::PathCodec::kByWork, fastest},
+                        {kelp::test::kNeverSwitch, fastest},
+                        {0, fastest},
+                        {chosen, fastest},
+                        {kelp::test::kNeverSwitch, kelp::lz77::BucketWalkPath::kPlain}};
+  for (const Path& path : paths) {
+    const kelp::test::ForcedWalk walk(path.walk);
     std::vector<uint8_t> fast(size + 6, 0xA5);
-    codec.SwitchAt(switchAt);
+    codec.SwitchAt(path.switchAt);
     const int32_t r = codec.Compress(src.data(), len, fast.data());
     FUZZ_CHECK_EQ(r, m);
     FUZZ_CHECK_EQ(fast, slow);

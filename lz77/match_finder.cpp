@@ -25,61 +25,25 @@
 #include <algorithm>
 
 #include <kelp/lz77.h>
+#include "bucket_walk.h"
 #include "common/compiler.h"
 #include "common/memory_access.h"
 #include "lz77_assert.h"
 #include "triple_tables.h"
-
-// The quick test four candidates at a time, in SSE2, which every x86-64
-// processor has (the 32-bit build, which must run on any i686, keeps the
-// test one candidate at a time).
-#if defined(__x86_64__) && defined(__SSE2__)
-#include <emmintrin.h>
-#define KELP_LZ77_GROUPS_OF_FOUR 1
+// The plain walk, for every processor; on x86-64, which always has SSE2,
+// the SSE2 walk as well, to run inline.
+#define KELP_LZ77_WALK_TARGET
+#include "bucket_walk_steps.h"
+#if defined(__x86_64__)
+#include "bucket_walk_sse2.h"
 #endif
-
-namespace kelp::lz77 {
-namespace {
-
-using kelp::EqualBytes;
-using kelp::Load64;
-using kelp::PrefixMask;
-
-// Counts from `i` the bytes that agree at a and b, up to `limit`. Eight
-// bytes a load, four loads a step while 32 bytes remain, then single loads,
-// then bytes: no read reaches the limit.
-inline int32_t EqualRun(const uint8_t* a, const uint8_t* b, int32_t i, int32_t limit) {
-  while (i + 32 <= limit) {
-    const uint64_t d0 = Load64(a + i) ^ Load64(b + i);
-    const uint64_t d1 = Load64(a + i + 8) ^ Load64(b + i + 8);
-    const uint64_t d2 = Load64(a + i + 16) ^ Load64(b + i + 16);
-    const uint64_t d3 = Load64(a + i + 24) ^ Load64(b + i + 24);
-    if ((d0 | d1 | d2 | d3) != 0) {
-      if (d0 != 0) return i + EqualBytes(d0);
-      if (d1 != 0) return i + 8 + EqualBytes(d1);
-      if (d2 != 0) return i + 16 + EqualBytes(d2);
-      return i + 24 + EqualBytes(d3);
-    }
-    i += 32;
-  }
-  while (i + 8 <= limit) {
-    const uint64_t d = Load64(a + i) ^ Load64(b + i);
-    if (d != 0) return i + EqualBytes(d);
-    i += 8;
-  }
-  while (i < limit && a[i] == b[i]) ++i;
-  return i;
-}
-
-}  // namespace
-}  // namespace kelp::lz77
 
 int32_t CCompressLZ77::MatchLength(const uint8_t* src, int32_t srclen, int32_t nSeekStart,
                                    int32_t offset) {
   using namespace kelp::lz77;
   const int32_t limit = std::min(srclen - nSeekStart, nWndSize - offset);
   // The first two bytes are the pair itself.
-  const int32_t i = limit < 2 ? 2 : EqualRun(pWndBase + offset, src + nSeekStart, 2, limit);
+  const int32_t i = limit < 2 ? 2 : EqualWords::Run(pWndBase + offset, src + nSeekStart, 2, limit);
   LZ77_ASSERT(nSeekStart + i <= srclen && offset + i <= nWndSize);
   return i;
 }
@@ -90,11 +54,10 @@ namespace {
 // Work the bucket search may spend on one block before the block moves to
 // the suffix array: one unit per candidate tested, and for each candidate
 // measured in full kMeasureCost more plus one per kBytesPerCandidate bytes
-// compared: about a nanosecond a unit on real blocks and on inputs of few
-// symbols alike, less where long measures dominate (0.4 ns for ab
-// repeated).
-constexpr uint32_t kBytesPerCandidate = 4;
-constexpr uint32_t kMeasureCost = 32;
+// compared (both in bucket_walk.h): about a nanosecond a unit on real
+// blocks and on inputs of few symbols alike, less where long measures
+// dominate (0.4 ns for ab repeated).
+//
 // The allowance grows with the position, from kBucketWorkStart by
 // kBucketWorkRate a byte, up to kBucketWorkLimit at the block's end, so
 // that an input whose searches cost hundreds of units a byte from its start
@@ -158,60 +121,8 @@ int32_t CCompressLZ77::FindMatch(const uint8_t* src, int32_t srclen, int32_t nSe
 namespace kelp::lz77 {
 namespace {
 
-// The quick test of a candidate in the bucket search while at least eight
-// bytes of input remain: a longer match agrees in every byte up to and
-// including the one at bestLen, so one 8-byte load tests the eight that end
-// there, or the first bestLen + 1 under a mask while bestLen is short.
-// Every load stays in the input (offset + 8 <= nSeekStart + 6 < srclen),
-// and the bytes it tests lie in the window once the cap test has passed.
-// Beyond 7, the first three bytes, which a bucket shares with other
-// triples, are tested after the eight.
-class WordTest {
- public:
-  explicit WordTest(const uint8_t* current) : current_(current) { Raise(2); }
-#ifdef KELP_LZ77_GROUPS_OF_FOUR
-  static constexpr bool kGroups = true;
-  // Whether none of the four candidates at window offsets o[0..3] passes
-  // the eight-byte part of the test: one branch for four candidates, which
-  // real data turns away nearly always. A load beyond the window (of a
-  // candidate that the cap passes over) still lies in the input.
-  KELP_ALWAYS_INLINE bool NoneOfFour(const uint8_t* window, const uint16_t* o) const {
-    const uint8_t* at = window + from_;
-    const auto word = [at](uint16_t offset) { return static_cast<int64_t>(Load64(at + offset)); };
-    const __m128i mask = _mm_set1_epi64x(static_cast<int64_t>(mask_));
-    const __m128i want = _mm_set1_epi64x(static_cast<int64_t>(want_));
-    const __m128i low = _mm_cmpeq_epi32(_mm_and_si128(_mm_set_epi64x(word(o[1]), word(o[0])), mask), want);
-    const __m128i high = _mm_cmpeq_epi32(_mm_and_si128(_mm_set_epi64x(word(o[3]), word(o[2])), mask), want);
-    // Halves of 16 bits, two a candidate; one passes when both are all ones.
-    const __m128i halves = _mm_packs_epi32(low, high);
-    const __m128i both = _mm_and_si128(halves, _mm_srli_epi64(halves, 16));
-    return (_mm_movemask_epi8(both) & 0x3333) == 0;
-  }
-#else
-  static constexpr bool kGroups = false;
-#endif
-  bool MayBeat(const uint8_t* candidate) const {
-    if ((Load64(candidate + from_) & mask_) != want_) return false;
-    return from_ == 0 || ((Load64(candidate) ^ Load64(current_)) & PrefixMask(3)) == 0;
-  }
-  void Raise(int32_t bestLen) {
-    if (bestLen >= 7) {
-      from_ = bestLen - 7;
-      mask_ = ~uint64_t{0};
-    } else {
-      mask_ = PrefixMask(bestLen + 1);
-    }
-    want_ = Load64(current_ + from_) & mask_;
-  }
-
- private:
-  const uint8_t* current_;
-  int32_t from_ = 0;
-  uint64_t mask_ = 0;
-  uint64_t want_ = 0;
-};
-
-// The same test byte by byte, near the input's end.
+// The quick test byte by byte, near the input's end, where an 8-byte load
+// at the current position would pass it.
 class ByteTest {
  public:
   static constexpr bool kGroups = false;
@@ -227,67 +138,12 @@ class ByteTest {
   int32_t best_ = 2;
 };
 
-// One bucket search: the bucket's nodes from the newest the window holds
-// down to its floor, and what the search may spend.
-struct BucketWalk {
-  const uint8_t* window;
-  int32_t windowSize;
-  int32_t inputLeft;  // no match is longer
-  const uint16_t* positions;
-  uint32_t newest;
-  uint32_t floor;
-  uint32_t allowance;
-};
+}  // namespace
 
-// Walks the bucket's candidates newest first and improves (bestLen, bestPos)
-// with each strictly longer one. A candidate capped by the window's end at
-// bestLen or less, or failing the quick test, is passed over; the others
-// are measured in full. Each candidate tested costs one unit of the
-// allowance, each one measured kMeasureCost more and one per
-// kBytesPerCandidate bytes compared. Adds the work spent to `spent` and
-// returns true, or returns false once the work would reach the allowance
-// (the result is then unusable).
-template <class QuickTest, class Measure>
-KELP_ALWAYS_INLINE inline bool WalkBucket(const BucketWalk& b, QuickTest test, const Measure& measure,
-                                              int32_t& bestLen, int32_t& bestPos, uint32_t& spent) {
-  uint32_t allowance = b.allowance;
-  uint32_t measuredWork = 0;
-  int32_t len = bestLen;
-  int32_t pos = bestPos;
-  uint32_t k = b.newest;
-  for (; k != b.floor; --k) {
-    if constexpr (QuickTest::kGroups) {
-      // Four candidates that all fail the quick test are passed over at
-      // once, while the bucket and the allowance hold all four.
-      while (k - b.floor >= 4 && b.newest - (k - 3) < allowance &&
-             test.NoneOfFour(b.window, b.positions + (k - 3))) {
-        k -= 4;
-      }
-      if (k == b.floor) break;
-    }
-    if (b.newest - k >= allowance) return false;
-    const int32_t offset = b.positions[k];
-    if (b.windowSize - offset <= len) continue;  // capped by the window's end
-    if (!test.MayBeat(b.window + offset)) continue;
-    const int32_t candidateLen = measure(offset);
-    const uint32_t measured = kMeasureCost + static_cast<uint32_t>(candidateLen) / kBytesPerCandidate;
-    if (measured >= allowance) return false;
-    allowance -= measured;
-    measuredWork += measured;
-    if (candidateLen > len) {
-      len = candidateLen;
-      pos = offset;
-      if (len >= b.inputLeft) break;  // nothing later can beat it
-      test.Raise(len);
-    }
-  }
-  bestLen = len;
-  bestPos = pos;
-  spent += measuredWork + (b.newest - k);
-  return true;
+bool WalkBucketPlain(const BucketWalk& walk, int32_t& bestLen, int32_t& bestPos, uint32_t& spent) {
+  return WalkBucket<WordTest, EqualWords>(walk, WordTest(walk.current), bestLen, bestPos, spent);
 }
 
-}  // namespace
 }  // namespace kelp::lz77
 
 // A longer match than the pair's newest node agrees in three bytes, so only
@@ -299,15 +155,22 @@ bool CCompressLZ77::SearchBuckets(const uint8_t* src, int32_t srclen, int32_t nS
   const TripleTables t(pTripleTables);
   const uint32_t floor = t.Floor(TripleBucket(src, nSeekStart));
   const BucketWalk walk{pWndBase,
+                        src + nSeekStart,
                         nWndSize,
                         srclen - nSeekStart,
                         t.positions,
                         floor + t.reach[nSeekStart],
                         floor,
                         BucketAllowance(nSeekStart)};
-  const uint8_t* current = src + nSeekStart;
-  const auto measure = [&](int32_t offset) { return MatchLength(src, srclen, nSeekStart, offset); };
   // Near the input's end an 8-byte load at the current position would pass it.
-  return walk.inputLeft >= 8 ? WalkBucket(walk, WordTest(current), measure, bestLen, bestPos, nBucketWork)
-                             : WalkBucket(walk, ByteTest(current), measure, bestLen, bestPos, nBucketWork);
+  if (walk.inputLeft < 8) {
+    return WalkBucket<ByteTest, EqualWords>(walk, ByteTest(walk.current), bestLen, bestPos, nBucketWork);
+  }
+  const WalkBucketFn active = ActiveBucketWalk();
+#if defined(__x86_64__)
+  if (active == WalkBucketSse2) {  // no call where nothing else runs but for tests
+    return WalkBucket<GroupTest, Sse2Measure>(walk, GroupTest(walk.current), bestLen, bestPos, nBucketWork);
+  }
+#endif
+  return active(walk, bestLen, bestPos, nBucketWork);
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,6 +81,7 @@ void ComparePositionByPosition(const Named& in, const std::vector<SearchPath>& p
   model->Start(in.data.data());
   const std::vector<Search> want = SearchEveryPosition(*model, in.data);
   for (const SearchPath& path : paths) {
+    const kelp::test::ForcedWalk walk(path.walk);
     auto lib = std::make_unique<LibraryIndex>();
     lib->SwitchAt(path.switchAt);
     lib->Start(in.data.data(), len);
@@ -111,16 +113,29 @@ bool CompareStreams(const Named& in) {
     want[f].assign(in.data.size() + 6, f ? 0xFF : 0x00);
     result[f] = model->Compress(in.data.data(), len, want[f].data());
   }
-  bool moved = false;
+  // The work that the bucket search alone spent, and whether the automatic
+  // path moved, on each walk: the walks count the same work, so they move
+  // alike.
+  std::optional<uint32_t> workOn[kelp::lz77::kBucketWalkPathCount];
+  std::optional<bool> movedOn[kelp::lz77::kBucketWalkPathCount];
   for (const SearchPath& path : SearchPaths(len)) {
+    const kelp::test::ForcedWalk walk(path.walk);
     lib->SwitchAt(path.switchAt);
     for (int f = 0; f < 2; ++f) {
       std::vector<uint8_t> got(in.data.size() + 6, f ? 0xFF : 0x00);
       const int32_t r = lib->Compress(in.data.data(), len, got.data());
       EXPECT_EQ(r, result[f]) << in << ", " << path.name;
       EXPECT_TRUE(got == want[f]) << in << ", " << path.name << ": streams differ";
-      if (path.switchAt == PathCodec::kByWork) moved = lib->UsedSuffixArray();
+      const auto w = static_cast<int>(path.walk);
+      if (path.switchAt == PathCodec::kByWork) movedOn[w] = lib->UsedSuffixArray();
+      if (path.switchAt == kelp::test::kNeverSwitch) workOn[w] = lib->BucketWork();
     }
+  }
+  const bool moved = movedOn[static_cast<int>(kelp::test::FastestWalk())].value_or(false);
+  for (int w = 1; w < kelp::lz77::kBucketWalkPathCount; ++w) {
+    if (!workOn[w].has_value() || !workOn[0].has_value()) continue;
+    EXPECT_EQ(*workOn[w], *workOn[0]) << in << ": the walks count different work";
+    EXPECT_EQ(movedOn[w], movedOn[0]) << in << ": the walks move to the suffix array differently";
   }
   return moved;
 }

@@ -1,7 +1,8 @@
 // The compressor's two match searches, each forced on its own or with the
 // move from one to the other at a chosen position, beside the automatic
-// move that the search's work decides. Every path must give the same
-// stream as the literal model.
+// move that the search's work decides; and the bucket search's two walks,
+// the plain one and the SSE2 one where the processor has it. Every path
+// must give the same stream as the literal model.
 #ifndef KELP_TESTS_LZ77_SEARCH_PATHS_H
 #define KELP_TESTS_LZ77_SEARCH_PATHS_H
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include <kelp/lz77.h>
+#include "lz77/bucket_walk.h"
 
 namespace kelp::test {
 
@@ -19,27 +21,54 @@ class PathCodec : public CCompressLZ77 {
  public:
   static constexpr int32_t kByWork = kSwitchByWork;
   void SwitchAt(int32_t position) { nSwitchAt = position; }
-  // Whether the last call moved to the suffix array search.
+  // Whether the last call moved to the suffix array search, and the work
+  // its bucket search spent.
   bool UsedSuffixArray() const { return bSuffixSearch; }
+  uint32_t BucketWork() const { return nBucketWork; }
 };
+
+// The walk that the codec chooses for this processor.
+inline lz77::BucketWalkPath FastestWalk() {
+  return lz77::BucketWalkPathAvailable(lz77::BucketWalkPath::kSse2) ? lz77::BucketWalkPath::kSse2
+                                                                    : lz77::BucketWalkPath::kPlain;
+}
 
 struct SearchPath {
   std::string name;
   int32_t switchAt;
+  lz77::BucketWalkPath walk = FastestWalk();
 };
 
 inline constexpr int32_t kNeverSwitch = std::numeric_limits<int32_t>::max();
 
 // Every path for an input of `len` bytes: the automatic one, each search
-// alone, and moves early, in the middle and near the end.
+// alone, and moves early, in the middle and near the end; the bucket
+// search alone and the automatic path once more on the plain walk.
 inline std::vector<SearchPath> SearchPaths(int32_t len) {
   return {{"auto", PathCodec::kByWork},
           {"buckets only", kNeverSwitch},
           {"suffix array only", 0},
           {"move at 3", 3},
           {"move at len/2", len / 2},
-          {"move at len-3", len - 3}};
+          {"move at len-3", len - 3},
+          {"buckets only, plain walk", kNeverSwitch, lz77::BucketWalkPath::kPlain},
+          {"auto, plain walk", PathCodec::kByWork, lz77::BucketWalkPath::kPlain}};
 }
+
+// Every search of the codec on one walk while it lives, then the walk
+// before it again.
+class ForcedWalk {
+ public:
+  explicit ForcedWalk(lz77::BucketWalkPath walk) : before_(lz77::BucketWalkActivePath()) {
+    lz77::BucketWalkForcePath(walk);
+  }
+  ~ForcedWalk() { lz77::BucketWalkForcePath(before_); }
+  ForcedWalk(const ForcedWalk&) = delete;
+  ForcedWalk& operator=(const ForcedWalk&) = delete;
+
+ private:
+  lz77::BucketWalkPath before_;
+};
 
 }  // namespace kelp::test
 

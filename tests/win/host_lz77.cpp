@@ -4,13 +4,19 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "host.h"
 #include "tests/common/hex.h"
 #include "tests/common/lz77_streams.h"
+#include "tests/common/test_data.h"
+#include "tests/lz77/literal_model.h"
+#include "tests/lz77/sample_inputs.h"
 
 namespace {
 
@@ -166,6 +172,40 @@ void CheckCompress(Host& host, const void* compress, const void* decompress) {
              "ZRK_Compress(text)", "gives a stream that ZRK_Decompress reads back as the text");
 }
 
+// ZRK_Compress against the literal model built into this host, byte for
+// byte over all len + 6 bytes of dst, on inputs whose searches differ most:
+// sparse ones at the largest size, dense ones (whose model search is
+// slow) smaller, and one that moves the search to the suffix array.
+void CheckAgainstModel(Host& host, const void* compress) {
+  struct Case {
+    const char* kind;
+    std::vector<uint8_t> data;
+  };
+  std::mt19937_64 rng(2024);
+  std::vector<Case> cases;
+  cases.push_back({"random", kelp::test::RandomBytes(rng, 65536)});
+  cases.push_back({"text", kelp::test::TextLike(rng, 65536)});
+  cases.push_back({"text", kelp::test::TextLike(rng, 65535)});
+  cases.push_back({"period 1000, noisy", kelp::test::Periodic(rng, 32768, 1000, 500)});
+  cases.push_back({"long runs", kelp::test::Runs(rng, 20000, 300)});
+  cases.push_back({"2 symbols", kelp::test::FewSymbols(rng, 4096, 2)});
+  cases.push_back({"4 symbols", kelp::test::FewSymbols(rng, 8192, 4)});
+  cases.push_back({"period 50, noisy", kelp::test::Periodic(rng, 8192, 50, 40)});
+  cases.push_back({"short runs", kelp::test::Runs(rng, 8192, 4)});
+  cases.push_back({"ab x 2048", kelp::test::Repeat("ab", 2048)});
+  for (size_t n : {9, 10, 17, 100, 1000}) cases.push_back({"text", kelp::test::TextLike(rng, n)});
+  auto model = std::make_unique<kelp::test::LiteralLz77>();
+  for (const Case& c : cases) {
+    const auto len = static_cast<int32_t>(c.data.size());
+    std::vector<uint8_t> want(c.data.size() + 6, 0);
+    const int32_t result = model->Compress(c.data.data(), len, want.data());
+    const std::string what = std::string("ZRK_Compress(") + c.kind + ", " + std::to_string(len) + " bytes)";
+    Compressed out = Compress(host, compress, what, c.data, len, 0);
+    host.Check(out.result == result && out.dst == want && out.tailKept, what,
+               "gives the literal model's result and stream, and keeps the rest of dst");
+  }
+}
+
 // Private address space in use (reserved or committed): a node pool that
 // is not given back at unload keeps its 384 KiB.
 uint64_t PrivateAddressSpace() {
@@ -243,7 +283,32 @@ void RunLz77HostChecks(Host& host) {
   const void* decompress = host.Export("ZRK_Decompress", 4);
   if (decompress == nullptr) return;
   CheckStreams(host, decompress);
-  if (compress != nullptr) CheckCompress(host, compress, decompress);
+  if (compress != nullptr) {
+    // The test DLL can force the bucket search's walk: then the compression
+    // checks run once on each walk the processor has, and the fastest one
+    // is left in place.
+    using ForceWalkFn = int32_t(__stdcall*)(int32_t walk);
+    auto force = reinterpret_cast<ForceWalkFn>(
+        reinterpret_cast<void*>(GetProcAddress(host.Dll(), "KelpTestForceLz77Walk")));
+    static const char* const kWalkNames[] = {"plain", "sse2"};
+    int walks = 0;
+    for (int walk = 0; walk < (force != nullptr ? 2 : 1); ++walk) {
+      if (force != nullptr) {
+        if (force(walk) == 0) continue;
+        host.SetContext(std::string("[lz77 walk ") + kWalkNames[walk] + "] ");
+        std::printf("lz77 compression checks on the %s walk\n", kWalkNames[walk]);
+      }
+      ++walks;
+      CheckCompress(host, compress, decompress);
+      CheckAgainstModel(host, compress);
+    }
+    host.SetContext("");
+    if (force != nullptr) {
+      host.Check(walks >= 1 && force(0) == 1, "KelpTestForceLz77Walk", "offers at least the plain walk");
+      host.Check(force(2) == 0, "KelpTestForceLz77Walk", "refuses a walk it does not have");
+      if (force(1) == 0) force(0);
+    }
+  }
   CheckReloads(host);
   CheckFailedLoad(host);
 }

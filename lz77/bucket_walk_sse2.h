@@ -1,0 +1,140 @@
+// The SSE2 walk's quick test and measure: the plain walk's quick test, and
+// its eight-byte part for four candidates at once; the full measure 16
+// bytes a compare. Included, as bucket_walk_steps.h is, by the files that
+// compile the SSE2 walk: bucket_walk_sse2.cpp, and on x86-64, which always
+// has SSE2, match_finder.cpp, which runs it inline.
+#ifndef KELP_LZ77_BUCKET_WALK_SSE2_H
+#define KELP_LZ77_BUCKET_WALK_SSE2_H
+
+#include <emmintrin.h>
+
+#include <bit>
+
+#include "bucket_walk_steps.h"
+
+namespace kelp::lz77 {
+namespace {
+
+// The 8 bytes at p in the low half of a vector.
+KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE inline __m128i Load8Bytes(const uint8_t* p) {
+  return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+}
+
+// The 8 bytes at `low` and the 8 at `high` in one vector: on x86-64 from
+// two 64-bit loads (which the compiler makes a load and a load into the
+// high half), on 32-bit x86 from two vector loads.
+KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE inline __m128i Load8And8Bytes(const uint8_t* low, const uint8_t* high) {
+#if defined(__x86_64__)
+  return _mm_set_epi64x(static_cast<int64_t>(Load64(high)), static_cast<int64_t>(Load64(low)));
+#else
+  return _mm_unpacklo_epi64(Load8Bytes(low), Load8Bytes(high));
+#endif
+}
+
+KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE inline __m128i Load16Bytes(const uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// Counts from `i` the bytes that agree at a and b, up to `limit`: 16 bytes
+// a compare while 16 remain, then as the plain walk does; out of line too.
+struct EqualVectors {
+  KELP_NOINLINE KELP_LZ77_WALK_TARGET static int32_t Run(const uint8_t* a, const uint8_t* b, int32_t i, int32_t limit) {
+    while (i + 16 <= limit) {
+      const __m128i same = _mm_cmpeq_epi8(Load16Bytes(a + i), Load16Bytes(b + i));
+      const auto differ = static_cast<uint32_t>(_mm_movemask_epi8(same)) ^ 0xFFFFu;
+      if (differ != 0) return i + std::countr_zero(differ);
+      i += 16;
+    }
+    return EqualWords::Run(a, b, i, limit);
+  }
+};
+
+// The measure of the SSE2 walk: where a register holds 8 bytes, the plain
+// walk's (which x86-64 runs as fast); else 16 bytes a compare.
+#if defined(__x86_64__)
+using Sse2Measure = EqualWords;
+#else
+using Sse2Measure = EqualVectors;
+#endif
+
+#if !defined(__x86_64__)
+// Eight bytes of ones, then eight of zeros: the 8 bytes from
+// kLeadingOnes + 8 - n hold n bytes of ones first.
+alignas(16) constexpr uint8_t kLeadingOnes[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+#endif
+
+// The plain walk's quick test, and its eight-byte part for four candidates
+// at once. x86-64 keeps the mask and the wanted bytes in 64-bit registers
+// and spreads them to vectors where the test needs them (which the compiler
+// does once per raise); a 32-bit build, where they would take two
+// registers each and reach a vector through the stack, loads them into
+// vectors from memory.
+class GroupTest {
+ public:
+  static constexpr bool kGroups = true;
+
+  KELP_LZ77_WALK_TARGET explicit GroupTest(const uint8_t* current) : words_(current), current_(current) {
+    Keep(2);
+  }
+
+  KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE bool MayBeat(const uint8_t* candidate) const {
+    return words_.MayBeat(candidate);
+  }
+
+  KELP_LZ77_WALK_TARGET void Raise(int32_t bestLen) {
+    words_.Raise(bestLen);
+    Keep(bestLen);
+  }
+
+  // Whether none of the four candidates at window offsets o[0..3] passes
+  // the eight-byte part of the test. A load beyond the window (of a
+  // candidate that the cap passes over) still lies in the input.
+  KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE bool NoneOfFour(const uint8_t* window, const uint16_t* o) const {
+    const uint8_t* at = window + from_;
+    const __m128i mask = MaskVector();
+    const __m128i want = WantVector();
+    const __m128i low = _mm_cmpeq_epi32(_mm_and_si128(Load8And8Bytes(at + o[0], at + o[1]), mask), want);
+    const __m128i high = _mm_cmpeq_epi32(_mm_and_si128(Load8And8Bytes(at + o[2], at + o[3]), mask), want);
+    // Halves of 16 bits, two a candidate; one passes when both are all ones.
+    const __m128i halves = _mm_packs_epi32(low, high);
+    const __m128i both = _mm_and_si128(halves, _mm_srli_epi64(halves, 16));
+    return (_mm_movemask_epi8(both) & 0x3333) == 0;
+  }
+
+ private:
+  // The eight bytes that the test of bestLen takes, as WordTest::Raise
+  // chooses them.
+  KELP_LZ77_WALK_TARGET void Keep(int32_t bestLen) {
+    from_ = bestLen >= 7 ? bestLen - 7 : 0;
+    const int32_t tested = bestLen >= 7 ? 8 : bestLen + 1;
+#if defined(__x86_64__)
+    mask_ = PrefixMask(tested);
+    want_ = Load64(current_ + from_) & mask_;
+#else
+    const __m128i mask = Load8Bytes(kLeadingOnes + 8 - tested);
+    const __m128i want = _mm_and_si128(Load8Bytes(current_ + from_), mask);
+    mask_ = _mm_unpacklo_epi64(mask, mask);
+    want_ = _mm_unpacklo_epi64(want, want);
+#endif
+  }
+
+#if defined(__x86_64__)
+  KELP_LZ77_WALK_TARGET __m128i MaskVector() const { return _mm_set1_epi64x(static_cast<int64_t>(mask_)); }
+  KELP_LZ77_WALK_TARGET __m128i WantVector() const { return _mm_set1_epi64x(static_cast<int64_t>(want_)); }
+  uint64_t mask_ = 0;
+  uint64_t want_ = 0;
+#else
+  KELP_LZ77_WALK_TARGET __m128i MaskVector() const { return mask_; }
+  KELP_LZ77_WALK_TARGET __m128i WantVector() const { return want_; }
+  __m128i mask_;
+  __m128i want_;
+#endif
+  WordTest words_;
+  const uint8_t* current_;
+  int32_t from_ = 0;
+};
+
+}  // namespace
+}  // namespace kelp::lz77
+
+#endif  // KELP_LZ77_BUCKET_WALK_SSE2_H
