@@ -271,12 +271,12 @@ class InducedSort {
   int32_t names_ = 0;
 };
 
-// lcp[r] for every rank, by way of each position's prefix shared with the
-// suffix sorted just before it, computed in text order: that shrinks by at
-// most one from one position to the next (Kasai et al.), and text order
-// keeps the reads close together. The spare table holds those lengths.
-void BuildLcp(const uint8_t* text, int32_t n, const SuffixTables& t) {
-  int32_t* shared = t.spare;  // first the position sorted before each one
+// Each position's prefix shared with the suffix sorted just before it,
+// computed in text order: that shrinks by at most one from one position to
+// the next (Kasai et al.), and text order keeps the reads close together.
+// The spare table first holds the position sorted before each one.
+void BuildSharedByPosition(const uint8_t* text, int32_t n, const SuffixTables& t) {
+  int32_t* shared = t.spare;
   shared[t.sa[0]] = -1;
   for (int32_t r = 1; r < n; ++r) shared[t.sa[r]] = t.sa[r - 1];
   int32_t h = 0;
@@ -291,7 +291,6 @@ void BuildLcp(const uint8_t* text, int32_t n, const SuffixTables& t) {
     shared[p] = h;
     if (h > 0) --h;
   }
-  for (int32_t r = 0; r < n; ++r) t.lcp[r] = shared[t.sa[r]];
 }
 
 }  // namespace
@@ -304,10 +303,15 @@ void SortSuffixesByInducing(const uint8_t* text, int32_t n, const SuffixTables& 
   InducedSort<uint8_t>(text, n, 256, t.sa, scratch).Run();
 }
 
-void BuildSuffixTables(const uint8_t* text, int32_t n, const SuffixTables& t) {
+void BuildSuffixArray(const uint8_t* text, int32_t n, const SuffixTables& t) {
   if (n <= 0) return;
   if (!SortSuffixesByPrefix(text, n, t)) SortSuffixesByInducing(text, n, t);
-  BuildLcp(text, n, t);
+  BuildSharedByPosition(text, n, t);
+}
+
+void BuildSuffixTables(const uint8_t* text, int32_t n, const SuffixTables& t) {
+  BuildSuffixArray(text, n, t);
+  for (int32_t r = 0; r < n; ++r) t.lcp[r] = t.spare[t.sa[r]];
 }
 
 }  // namespace kelp::lz77

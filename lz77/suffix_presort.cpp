@@ -1,12 +1,13 @@
 // Suffix sorting by the first few symbols, for texts whose suffixes part
 // early (random over few symbols, colliding triples): each position's first
-// 36 bits' worth of symbols become one key, the keys are sorted by three
-// passes of a 12-bit radix sort, and suffixes with equal keys are put in
-// order by doubling (Manber and Myers, Larsson and Sadakane): a group that
-// shares h symbols is sorted by the ranks of the suffixes h further on, which
-// orders it by 2h symbols. Inducing (SA-IS) costs several passes with random
-// reads per level and recurses on such texts; this costs three passes and a
-// few rounds over the groups that remain.
+// 36 bits' worth of symbols (24 for alphabets of up to four) become one key,
+// the keys are sorted by up to three passes of a 12-bit radix sort, and
+// suffixes with equal keys are put in order by doubling (Manber and Myers,
+// Larsson and Sadakane): a group that shares h symbols is sorted by the
+// ranks of the suffixes h further on, which orders it by 2h symbols.
+// Inducing (SA-IS) costs several passes with random reads per level and
+// recurses on such texts; this costs three passes at most and a few rounds
+// over the groups that remain.
 //
 // The attempt is bounded, as it must cost little when it fails: when the
 // keys of evenly spread positions repeat, or once the rounds have passed
@@ -14,10 +15,12 @@
 // length and the caller sorts it by inducing instead.
 //
 // Symbols are the byte values present, numbered in order, in as few bits as
-// their count needs; past the text's end a key holds 0s. Equal keys then mean
-// equal bytes as far as both suffixes reach within the key, and a key that
-// differs orders its suffixes as their bytes do (a suffix that ends, padded
-// with the smallest symbol, sorts no later than one that goes on).
+// their count needs, or in a code of varying length that keeps their order
+// when a few values fill most of the text (OrderedCode); past the text's
+// end a key holds 0s. Equal keys then mean equal bytes as far as both
+// suffixes reach within the key, and a key that differs orders its suffixes
+// as their bytes do (a suffix that ends, padded with 0 bits, sorts no later
+// than one that goes on).
 //
 // The same doubling sorts the string of names that induced sorting reduces
 // a text to, when most names are distinct: its suffixes are grouped by their
@@ -34,10 +37,16 @@ namespace kelp::lz77 {
 namespace {
 
 constexpr int32_t kInsertionRun = 16;
+constexpr int32_t kGroupMembersMax = 256;
 constexpr int32_t kRoundWorkPerByte = 1;
 // The same bound for a string of names, per name.
 constexpr int32_t kNameRoundWork = 2;
 constexpr int32_t kKeyBits = 36;
+// Symbols of at most two bits fill only the two lower digits: twelve or more
+// symbols already part nearly every pair of suffixes in a block, and the
+// top digit, shared by every key, is then skipped.
+constexpr int32_t kSmallAlphabetKeyBits = 24;
+constexpr int32_t kSmallAlphabetBits = 2;
 constexpr int32_t kDigitBits = 12;
 constexpr int32_t kPasses = kKeyBits / kDigitBits;
 constexpr uint32_t kDigits = 1u << kDigitBits;
@@ -47,11 +56,17 @@ constexpr int32_t kPositionBits = 16;
 // goes straight to induced sorting.
 constexpr int32_t kSamples = 256;
 constexpr int32_t kSampleRepeats = 32;
+// Nor may one key be shared by more than kSampleRunMax of them: in a full
+// block its group would hold thousands of suffixes (a run of a short
+// period, say), far past what doubling may sort (kGroupMembersMax).
+constexpr int32_t kSampleRunMax = 8;
 // Positions sampled by their key's value too, about one in
 // 2^kContentSamplingBits, so that two copies of a stretch are sampled at the
 // same places whatever the distance between them: when more than one in
 // kContentRepeatShare of those repeats, or there are more than
-// kContentSamplesMax (a few keys fill the text), the same.
+// kContentSamplesMax (a few keys fill the text), the same. The value hashed
+// is one past the key, so that 0, the key inside a run of the smallest
+// symbol, is not sampled at every position of the run.
 constexpr int32_t kContentSamplingBits = 6;
 constexpr int32_t kContentRepeatShare = 16;
 constexpr int32_t kContentSamplesMax = kSuffixBlockMax / 16;
@@ -132,7 +147,10 @@ int32_t DoubleRound(int32_t n, int32_t h, int32_t* sa, int32_t* rank, const int3
 
 // Doubling rounds from groups that share h symbols until every group is
 // sorted (true), or false once a group holds more than half the suffixes or
-// the rounds have passed workLimit group members: the text repeats itself.
+// kGroupMembersMax, or the rounds have passed workLimit group members: the
+// text repeats itself. A group that large is a stretch repeated hundreds of
+// times or a run of a short period, whose members part only at the run's
+// end, one doubling at a time, each round sorting the whole group again.
 // group and next hold up to n words each, items n / 2.
 bool DoubleUntilSorted(int32_t n, int64_t h, int32_t* sa, int32_t* rank, int32_t* group, int32_t groups,
                        int32_t* next, uint64_t* items, int64_t workLimit) {
@@ -140,7 +158,7 @@ bool DoubleUntilSorted(int32_t n, int64_t h, int32_t* sa, int32_t* rank, int32_t
   for (; groups > 0; h *= 2) {
     for (int32_t k = 0; k < groups; ++k) {
       const int32_t count = group[2 * k + 1] - group[2 * k];
-      if (count > n / 2) return false;
+      if (count > n / 2 || count > kGroupMembersMax) return false;
       work += count;
     }
     if (work > workLimit || h >= n) return false;
@@ -160,9 +178,16 @@ bool SamplesRepeat(const int32_t* words, int32_t n) {
     keys[k] = LoadWord(words, static_cast<int32_t>(static_cast<int64_t>(k) * n / samples)) >> kPositionBits;
   }
   int32_t repeats = 0;
+  int32_t run = 1;
+  int32_t longestRun = 1;
   InsertionSort(keys, samples);
-  for (int32_t k = 1; k < samples; ++k) repeats += keys[k] == keys[k - 1];
-  return repeats > kSampleRepeats;
+  for (int32_t k = 1; k < samples; ++k) {
+    const bool same = keys[k] == keys[k - 1];
+    repeats += same;
+    run = same ? run + 1 : 1;
+    longestRun = std::max(longestRun, run);
+  }
+  return repeats > kSampleRepeats || longestRun > kSampleRunMax;
 }
 
 // Whether the content samples (positions) repeat too often: a sample
@@ -184,6 +209,56 @@ bool ContentSamplesRepeat(const int32_t* words, int32_t n, int32_t perKey, int32
   return repeats * kContentRepeatShare > count;
 }
 
+// Bytes counted in four tables taken in turn, so that a run of one value
+// does not make each count wait for the one before.
+void CountBytes(const uint8_t* text, int32_t n, uint32_t* count) {
+  uint32_t part[4][256] = {};
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    ++part[0][text[i]];
+    ++part[1][text[i + 1]];
+    ++part[2][text[i + 2]];
+    ++part[3][text[i + 3]];
+  }
+  for (; i < n; ++i) ++part[0][text[i]];
+  for (int32_t v = 0; v < 256; ++v) count[v] = part[0][v] + part[1][v] + part[2][v] + part[3][v];
+}
+
+// A code of varying length that keeps the order of the byte values
+// (Shannon, Fano and Elias): value v of count c, with F the count of the
+// values below it, gets the first ceil(log2(n / c)) + 1 bits of the binary
+// fraction (F + c / 2) / n. No code is a prefix of another, a lower value's
+// code is lower at the first bit where two differ, and no code is all 0
+// bits, so keys made of these codes, padded with 0 bits past the text's end,
+// order suffixes as the fixed codes do. It is taken when the text's codes
+// add up to at most kOrderedCodeQuarters quarters of the fixed codes' bits
+// (more symbols in a key part more suffixes); perKey becomes the symbols
+// that every key holds whole (its bits over the longest code).
+constexpr int32_t kOrderedCodeQuarters = 3;
+bool OrderedCode(const uint32_t* count, int32_t n, int32_t bits, uint32_t* code, uint8_t* length,
+                 int32_t& perKey) {
+  uint64_t total = 0;
+  int32_t longest = 0;
+  uint64_t below = 0;
+  for (int32_t v = 0; v < 256; ++v) {
+    const uint64_t c = count[v];
+    code[v] = 0;
+    length[v] = 0;
+    if (c == 0) continue;
+    int32_t len = 1;
+    while ((c << (len - 1)) < static_cast<uint64_t>(n)) ++len;
+    code[v] = static_cast<uint32_t>(((2 * below + c) << len) / (2 * static_cast<uint64_t>(n)));
+    length[v] = static_cast<uint8_t>(len);
+    below += c;
+    total += c * static_cast<uint64_t>(len);
+    longest = std::max(longest, len);
+  }
+  const uint64_t fixedBits = static_cast<uint64_t>(bits) * static_cast<uint64_t>(n);
+  if (4 * total > kOrderedCodeQuarters * fixedBits) return false;
+  perKey = kKeyBits / longest;
+  return true;
+}
+
 }  // namespace
 
 bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t) {
@@ -191,18 +266,30 @@ bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t)
     if (n == 1) t.sa[0] = 0;
     return true;
   }
-  // Symbols: the byte values present, numbered in order.
-  uint32_t code[256] = {};
-  for (int32_t i = 0; i < n; ++i) code[text[i]] = 1;
+  // Symbols: the byte values present, numbered in order, each in as few
+  // bits as their count needs; or, when a few values fill most of the text,
+  // a code of varying length that keeps their order (below).
+  // First whether each value occurs (1 or 0), then, where the ordered code
+  // may be taken, how often.
+  uint32_t byteCount[256] = {};
+  for (int32_t i = 0; i < n; ++i) byteCount[text[i]] = 1;
   uint32_t symbols = 0;
-  for (uint32_t& c : code) {
-    const uint32_t present = c;
-    c = symbols;
-    symbols += present;
-  }
+  for (const uint32_t c : byteCount) symbols += c;
   const int32_t bits = symbols <= 2 ? 1 : std::bit_width(symbols - 1);
-  const int32_t perKey = kKeyBits / bits;
-  const int32_t topShift = bits * (perKey - 1);
+  if (bits > kSmallAlphabetBits) CountBytes(text, n, byteCount);
+  uint32_t code[256];
+  uint8_t length[256];
+  int32_t perKey = (bits <= kSmallAlphabetBits ? kSmallAlphabetKeyBits : kKeyBits) / bits;
+  int32_t keyBits = bits * perKey;
+  if (bits <= kSmallAlphabetBits || !OrderedCode(byteCount, n, bits, code, length, perKey)) {
+    for (uint32_t v = 0, next = 0; v < 256; ++v) {
+      code[v] = next;
+      length[v] = static_cast<uint8_t>(bits);
+      next += byteCount[v] != 0;
+    }
+  } else {
+    keyBits = kKeyBits;
+  }
 
   // Each word: the key above the position's 16 bits, built from the end.
   int32_t* words = t.lcp;       // 2n words: the lcp and spare tables
@@ -211,9 +298,10 @@ bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t)
   uint64_t key = 0;
   int32_t contentSamples = 0;
   for (int32_t i = n - 1; i >= 0; --i) {
-    key = key >> bits | static_cast<uint64_t>(code[text[i]]) << topShift;
+    const uint8_t v = text[i];
+    key = key >> length[v] | static_cast<uint64_t>(code[v]) << (keyBits - length[v]);
     StoreWord(words, i, key << kPositionBits | static_cast<uint32_t>(i));
-    if ((key * kContentMix) >> (64 - kContentSamplingBits) == 0 && contentSamples <= kContentSamplesMax) {
+    if (((key + 1) * kContentMix) >> (64 - kContentSamplingBits) == 0 && contentSamples <= kContentSamplesMax) {
       t.sa[contentSamples++] = i;
     }
   }

@@ -161,7 +161,46 @@ TEST(SuffixArray, EachSortAloneMatchesPlainSort) {
   std::copy(halves.begin(), halves.begin() + 20000, halves.begin() + 20000);
   std::vector<uint8_t> shifted = kelp::test::FewSymbols(rng, kSuffixBlockMax, 4);
   std::copy(shifted.begin(), shifted.begin() + (kSuffixBlockMax - 33768), shifted.begin() + 33768);
+  // Texts that a few byte values fill, the rest rare, which the sort by
+  // prefixes keys with codes of varying length: pieces of four symbols
+  // among random bytes, words, and four symbols among rare bytes with a
+  // rare lowest or a frequent lowest value running up to the end, where
+  // keys are padded.
+  std::mt19937_64 codeRng(10);
+  std::vector<uint8_t> pieces(kSuffixBlockMax);
+  for (size_t at = 0; at < pieces.size(); at += 64) {
+    const bool few = codeRng() % 5 != 0;
+    for (size_t i = at; i < at + 64; ++i) {
+      pieces[i] = few ? static_cast<uint8_t>('a' + codeRng() % 4) : static_cast<uint8_t>(codeRng());
+    }
+  }
+  const auto sprinkled = [&](uint8_t low, uint8_t high, uint8_t last) {
+    std::vector<uint8_t> v = kelp::test::FewSymbols(codeRng, 20000, 4);
+    for (int k = 0; k < 300; ++k) {
+      v[codeRng() % v.size()] = static_cast<uint8_t>(low + codeRng() % (high - low + 1));
+    }
+    for (int k = 0; k < 30; ++k) {
+      v[codeRng() % v.size()] = low;
+      v[codeRng() % v.size()] = high;
+    }
+    v.insert(v.end(), 40, last);
+    return v;
+  };
+  // Four symbols ending in a run of xy: a short run makes groups that
+  // part one doubling at a time; a long one, groups of thousands, is left
+  // to inducing.
+  const auto xyRun = [&](size_t run) {
+    std::vector<uint8_t> v = kelp::test::FewSymbols(codeRng, kSuffixBlockMax, 4);
+    for (size_t i = v.size() - run; i < v.size(); ++i) v[i] = "xy"[i % 2];
+    return v;
+  };
   std::vector<Case> cases = {
+      {"four symbols ending in 300 bytes of xy", xyRun(300), kKeepsGoing},
+      {"four symbols ending in 8536 bytes of xy", xyRun(8536), kGivesUp},
+      {"four symbols in four of five pieces, random bytes in the rest", pieces, kKeepsGoing},
+      {"words", kelp::test::TextLike(codeRng, kSuffixBlockMax), kEither},
+      {"a rare lowest byte running up to the end", sprinkled(1, 0xFE, 1), kKeepsGoing},
+      {"a frequent lowest byte running up to the end", sprinkled(0x65, 0xFE, 'a'), kKeepsGoing},
       {"65536 bytes over 2", kelp::test::FewSymbols(rng, kSuffixBlockMax, 2), kKeepsGoing},
       {"65536 bytes over 4", kelp::test::FewSymbols(rng, kSuffixBlockMax, 4), kKeepsGoing},
       {"20000 random bytes", kelp::test::RandomBytes(rng, 20000), kKeepsGoing},
