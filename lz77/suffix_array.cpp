@@ -10,6 +10,7 @@
 // LMS suffixes comes from sorting the string of their names, recursively.
 #include "suffix_array.h"
 
+#include "byte_counts.h"
 #include "shared_prefix.h"
 
 namespace kelp::lz77 {
@@ -85,22 +86,13 @@ class InducedSort {
     CountSymbols();
   }
 
-  // Bytes are counted in four tables taken in turn, so that a run of one
-  // value does not make each count wait for the one before.
   void CountSymbols() {
-    for (int32_t c = 0; c < alphabet_; ++c) counts_[c] = 0;
     if constexpr (sizeof(Symbol) == 1) {
-      int32_t count[4][256] = {};
-      int32_t i = 0;
-      for (; i + 4 <= n_; i += 4) {
-        ++count[0][s_[i]];
-        ++count[1][s_[i + 1]];
-        ++count[2][s_[i + 2]];
-        ++count[3][s_[i + 3]];
-      }
-      for (; i < n_; ++i) ++count[0][s_[i]];
-      for (int32_t c = 0; c < alphabet_; ++c) counts_[c] = count[0][c] + count[1][c] + count[2][c] + count[3][c];
+      uint32_t count[256];
+      CountBytes(s_, n_, count);
+      for (int32_t c = 0; c < alphabet_; ++c) counts_[c] = static_cast<int32_t>(count[c]);
     } else {
+      for (int32_t c = 0; c < alphabet_; ++c) counts_[c] = 0;
       for (int32_t i = 0; i < n_; ++i) ++counts_[s_[i]];
     }
   }

@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "byte_counts.h"
 #include "suffix_array.h"
 
 namespace kelp::lz77 {
@@ -207,21 +208,6 @@ bool ContentSamplesRepeat(const int32_t* words, int32_t n, int32_t perKey, int32
                keyAt(a + 2 * perKey) == keyAt(b + 2 * perKey);
   }
   return repeats * kContentRepeatShare > count;
-}
-
-// Bytes counted in four tables taken in turn, so that a run of one value
-// does not make each count wait for the one before.
-void CountBytes(const uint8_t* text, int32_t n, uint32_t* count) {
-  uint32_t part[4][256] = {};
-  int32_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    ++part[0][text[i]];
-    ++part[1][text[i + 1]];
-    ++part[2][text[i + 2]];
-    ++part[3][text[i + 3]];
-  }
-  for (; i < n; ++i) ++part[0][text[i]];
-  for (int32_t v = 0; v < 256; ++v) count[v] = part[0][v] + part[1][v] + part[2][v] + part[3][v];
 }
 
 // A code of varying length that keeps the order of the byte values
