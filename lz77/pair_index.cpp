@@ -29,8 +29,8 @@ namespace {
 // that hashes every position once more.
 constexpr int32_t kClearWholeTable = 8192;
 
-// The first pass keeps in reach[p] p's bucket and, above it, whether p
-// starts a node, so that the second reads no byte of the window.
+// The first pass keeps in reach[p] p's bucket and, in its top bit, whether
+// p starts a node, so that the second reads no byte of the window.
 constexpr uint32_t kBucketMask = kBuckets - 1;
 constexpr uint32_t kStartsNodeBit = 0x8000;
 static_assert(kBuckets <= kStartsNodeBit);
@@ -61,36 +61,27 @@ void CountTriples(const uint8_t* w, int32_t pairs, int32_t triples, uint16_t* pa
     }
   }
   if (pairs < 1) return;
-  // The bytes, keys and node starts that a position shares with its
-  // neighbours ride along in registers: the table stores could alias the
-  // window as far as the compiler knows, so reading the bytes anew would
-  // load each again after every store. A node at p - 2 enters pairNewest
-  // as position p - 1.
-  uint32_t before = 256;  // w[p - 1]; no byte equals it at p = 0
-  uint32_t at = w[0];
-  uint32_t next = w[1];
-  uint32_t key1 = 0, key2 = 0;        // pair keys at p - 1 and p - 2
-  bool starts1 = false, starts2 = false;  // whether p - 1 and p - 2 start nodes
+  // Four bytes ride along in one register, from p - 1 to p + 2, and whether
+  // p - 1 and p - 2 start nodes in two bits: the table stores could alias
+  // the window as far as the compiler knows, so reading the bytes anew would
+  // load each again after every store, and a 32-bit build has few registers
+  // to keep more in. A node at p - 2 enters pairNewest as position p - 1.
+  uint32_t bytes = (w[0] ^ 1u) << 16 | static_cast<uint32_t>(w[0]) << 8 | w[1];  // no byte before w[0] equals it
+  uint32_t starts = 0;
   for (int32_t p = 0; p < triples; ++p) {
-    const uint32_t third = w[p + 2];
-    const uint32_t b = TripleBucketOf(at << 16 | next << 8 | third);
-    const bool starts = at != next || before != at;
-    const uint32_t key = at << 8 | next;
-    bucket[p] = static_cast<uint16_t>(b | (starts ? kStartsNodeBit : 0));
-    t.Count(b) = static_cast<uint16_t>(t.Count(b) + (starts ? 1 : 0));
-    if (starts2) t.pairNewest[key2] = static_cast<uint16_t>(p - 1);
-    t.pairReach[p] = t.pairNewest[key];
-    before = at;
-    at = next;
-    next = third;
-    key2 = key1;
-    key1 = key;
-    starts2 = starts1;
-    starts1 = starts;
+    const uint32_t key2 = bytes >> 16;  // the pair at p - 2
+    bytes = bytes << 8 | w[p + 2];
+    const uint32_t b = TripleBucketOf(bytes & 0xFFFFFF);
+    const uint32_t startsHere = ((bytes ^ bytes >> 8) & 0xFFFF00) != 0 ? 1 : 0;
+    bucket[p] = static_cast<uint16_t>(b | startsHere * kStartsNodeBit);
+    t.Count(b) = static_cast<uint16_t>(t.Count(b) + startsHere);
+    if (starts & 2) t.pairNewest[key2] = static_cast<uint16_t>(p - 1);
+    t.pairReach[p] = t.pairNewest[bytes >> 8 & 0xFFFF];
+    starts = (starts << 1 | startsHere) & 3;
   }
   // The last pair has no triple.
-  if (starts2) t.pairNewest[key2] = static_cast<uint16_t>(pairs - 2);
-  t.pairReach[pairs - 1] = t.pairNewest[at << 8 | next];
+  if (starts & 2) t.pairNewest[bytes >> 16] = static_cast<uint16_t>(pairs - 2);
+  t.pairReach[pairs - 1] = t.pairNewest[bytes & 0xFFFF];
 }
 
 // BuildIndex's second pass, from the last position down, so that the first
