@@ -61,27 +61,50 @@ void CountTriples(const uint8_t* w, int32_t pairs, int32_t triples, uint16_t* pa
     }
   }
   if (pairs < 1) return;
-  // Four bytes ride along in one register, from p - 1 to p + 2, and whether
-  // p - 1 and p - 2 start nodes in two bits: the table stores could alias
-  // the window as far as the compiler knows, so reading the bytes anew would
-  // load each again after every store, and a 32-bit build has few registers
-  // to keep more in. A node at p - 2 enters pairNewest as position p - 1.
-  uint32_t bytes = (w[0] ^ 1u) << 16 | static_cast<uint32_t>(w[0]) << 8 | w[1];  // no byte before w[0] equals it
-  uint32_t starts = 0;
-  for (int32_t p = 0; p < triples; ++p) {
-    const uint32_t key2 = bytes >> 16;  // the pair at p - 2
-    bytes = bytes << 8 | w[p + 2];
+  // The bytes ride along in one register (from p - 1 to p + 2): the table
+  // stores could alias the window as far as the compiler knows, so reading
+  // the bytes anew would load each again after every store. No byte before
+  // w[0] equals it. A node at p - 2 enters pairNewest as position p - 1.
+  const uint32_t first = (w[0] ^ 1u) << 16 | static_cast<uint32_t>(w[0]) << 8 | w[1];
+  const auto placeTriple = [&](int32_t p, uint32_t bytes) {
     const uint32_t b = TripleBucketOf(bytes & 0xFFFFFF);
-    const uint32_t startsHere = ((bytes ^ bytes >> 8) & 0xFFFF00) != 0 ? 1 : 0;
-    bucket[p] = static_cast<uint16_t>(b | startsHere * kStartsNodeBit);
-    t.Count(b) = static_cast<uint16_t>(t.Count(b) + startsHere);
-    if (starts & 2) t.pairNewest[key2] = static_cast<uint16_t>(p - 1);
-    t.pairReach[p] = t.pairNewest[bytes >> 8 & 0xFFFF];
-    starts = (starts << 1 | startsHere) & 3;
+    const uint32_t starts = ((bytes ^ bytes >> 8) & 0xFFFF00) != 0 ? 1 : 0;
+    bucket[p] = static_cast<uint16_t>(b | starts * kStartsNodeBit);
+    t.Count(b) = static_cast<uint16_t>(t.Count(b) + starts);
+    return starts;
+  };
+  if constexpr (sizeof(void*) >= 8) {
+    // One loop, the node starts of p - 1 and p - 2 in two bits.
+    uint32_t bytes = first;
+    uint32_t starts = 0;
+    for (int32_t p = 0; p < triples; ++p) {
+      const uint32_t key2 = bytes >> 16;  // the pair at p - 2
+      bytes = bytes << 8 | w[p + 2];
+      const uint32_t startsHere = placeTriple(p, bytes);
+      if (starts & 2) t.pairNewest[key2] = static_cast<uint16_t>(p - 1);
+      t.pairReach[p] = t.pairNewest[bytes >> 8 & 0xFFFF];
+      starts = (starts << 1 | startsHere) & 3;
+    }
+    // The last pair has no triple.
+    if (starts & 2) t.pairNewest[bytes >> 16] = static_cast<uint16_t>(pairs - 2);
+    t.pairReach[pairs - 1] = t.pairNewest[bytes & 0xFFFF];
+  } else {
+    // Two loops, each with few enough values for a 32-bit build's
+    // registers; the second reads the node starts back from reach[] (the
+    // last pair has no triple, and no node start there).
+    uint32_t bytes = first;
+    for (int32_t p = 0; p < triples; ++p) {
+      bytes = bytes << 8 | w[p + 2];
+      placeTriple(p, bytes);
+    }
+    bytes = w[0];
+    for (int32_t p = 0; p < pairs; ++p) {
+      const uint32_t key2 = bytes >> 8 & 0xFFFF;  // the pair at p - 2
+      bytes = bytes << 8 | w[p + 1];
+      if (p >= 2 && (bucket[p - 2] & kStartsNodeBit) != 0) t.pairNewest[key2] = static_cast<uint16_t>(p - 1);
+      t.pairReach[p] = t.pairNewest[bytes & 0xFFFF];
+    }
   }
-  // The last pair has no triple.
-  if (starts & 2) t.pairNewest[bytes >> 16] = static_cast<uint16_t>(pairs - 2);
-  t.pairReach[pairs - 1] = t.pairNewest[bytes & 0xFFFF];
 }
 
 // BuildIndex's second pass, from the last position down, so that the first
