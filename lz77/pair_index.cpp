@@ -63,8 +63,9 @@ void CountTriples(const uint8_t* w, int32_t pairs, int32_t triples, uint16_t* pa
   if (pairs < 1) return;
   // The bytes ride along in one register (from p - 1 to p + 2): the table
   // stores could alias the window as far as the compiler knows, so reading
-  // the bytes anew would load each again after every store. No byte before
-  // w[0] equals it. A node at p - 2 enters pairNewest as position p - 1.
+  // the bytes anew would load each again after every store. The byte
+  // before w[0] is taken to differ from it, so that position 0 starts a
+  // node. A node at p - 2 enters pairNewest as position p - 1.
   const uint32_t first = (w[0] ^ 1u) << 16 | static_cast<uint32_t>(w[0]) << 8 | w[1];
   const auto placeTriple = [&](int32_t p, uint32_t bytes) {
     const uint32_t b = TripleBucketOf(bytes & 0xFFFFFF);
