@@ -64,18 +64,22 @@ alignas(16) constexpr uint8_t kLeadingOnes[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 
 #endif
 
 // The plain walk's quick test, and its eight-byte part for four candidates
-// at once. x86-64 keeps the mask and the wanted bytes in 64-bit registers
-// and spreads them to vectors where the test needs them (which the compiler
-// does once per raise); a 32-bit build, where they would take two
-// registers each and reach a vector through the stack, loads them into
-// vectors from memory.
+// at once. x86-64 takes the mask and the wanted bytes from the plain test's
+// 64-bit registers and spreads them to vectors where the test needs them
+// (which the compiler does once per raise); a 32-bit build, where they
+// would take two registers each and reach a vector through the stack, loads
+// them into vectors of its own from memory.
 class GroupTest {
  public:
   static constexpr bool kGroups = true;
 
+#if defined(__x86_64__)
+  KELP_LZ77_WALK_TARGET explicit GroupTest(const uint8_t* current) : words_(current) {}
+#else
   KELP_LZ77_WALK_TARGET explicit GroupTest(const uint8_t* current) : words_(current), current_(current) {
     Keep(2);
   }
+#endif
 
   KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE bool MayBeat(const uint8_t* candidate) const {
     return words_.MayBeat(candidate);
@@ -83,14 +87,16 @@ class GroupTest {
 
   KELP_LZ77_WALK_TARGET void Raise(int32_t bestLen) {
     words_.Raise(bestLen);
+#if !defined(__x86_64__)
     Keep(bestLen);
+#endif
   }
 
   // Whether none of the four candidates at window offsets o[0..3] passes
   // the eight-byte part of the test. A load beyond the window (of a
   // candidate that the cap passes over) still lies in the input.
   KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE bool NoneOfFour(const uint8_t* window, const uint16_t* o) const {
-    const uint8_t* at = window + from_;
+    const uint8_t* at = window + From();
     const __m128i mask = MaskVector();
     const __m128i want = WantVector();
     const __m128i low = _mm_cmpeq_epi32(_mm_and_si128(Load8And8Bytes(at + o[0], at + o[1]), mask), want);
@@ -102,36 +108,30 @@ class GroupTest {
   }
 
  private:
-  // The eight bytes that the test of bestLen takes, as WordTest::Raise
-  // chooses them.
-  KELP_LZ77_WALK_TARGET void Keep(int32_t bestLen) {
-    from_ = bestLen >= 7 ? bestLen - 7 : 0;
-    const int32_t tested = bestLen >= 7 ? 8 : bestLen + 1;
 #if defined(__x86_64__)
-    mask_ = PrefixMask(tested);
-    want_ = Load64(current_ + from_) & mask_;
+  KELP_LZ77_WALK_TARGET int32_t From() const { return words_.From(); }
+  KELP_LZ77_WALK_TARGET __m128i MaskVector() const { return _mm_set1_epi64x(static_cast<int64_t>(words_.Mask())); }
+  KELP_LZ77_WALK_TARGET __m128i WantVector() const { return _mm_set1_epi64x(static_cast<int64_t>(words_.Want())); }
+  WordTest words_;
 #else
-    const __m128i mask = Load8Bytes(kLeadingOnes + 8 - tested);
+  // The bytes that the test of bestLen takes, as vectors.
+  KELP_LZ77_WALK_TARGET void Keep(int32_t bestLen) {
+    const TestedBytes bytes = BytesTested(bestLen);
+    from_ = bytes.from;
+    const __m128i mask = Load8Bytes(kLeadingOnes + 8 - bytes.count);
     const __m128i want = _mm_and_si128(Load8Bytes(current_ + from_), mask);
     mask_ = _mm_unpacklo_epi64(mask, mask);
     want_ = _mm_unpacklo_epi64(want, want);
-#endif
   }
-
-#if defined(__x86_64__)
-  KELP_LZ77_WALK_TARGET __m128i MaskVector() const { return _mm_set1_epi64x(static_cast<int64_t>(mask_)); }
-  KELP_LZ77_WALK_TARGET __m128i WantVector() const { return _mm_set1_epi64x(static_cast<int64_t>(want_)); }
-  uint64_t mask_ = 0;
-  uint64_t want_ = 0;
-#else
+  KELP_LZ77_WALK_TARGET int32_t From() const { return from_; }
   KELP_LZ77_WALK_TARGET __m128i MaskVector() const { return mask_; }
   KELP_LZ77_WALK_TARGET __m128i WantVector() const { return want_; }
   __m128i mask_;
   __m128i want_;
-#endif
   WordTest words_;
   const uint8_t* current_;
   int32_t from_ = 0;
+#endif
 };
 
 }  // namespace

@@ -56,6 +56,16 @@ struct EqualWords {
   }
 };
 
+// Where the quick test for bestLen starts and how many bytes from there it
+// takes; every form of the test takes the same ones.
+struct TestedBytes {
+  int32_t from;
+  int32_t count;
+};
+KELP_LZ77_WALK_TARGET inline TestedBytes BytesTested(int32_t bestLen) {
+  return bestLen >= 7 ? TestedBytes{bestLen - 7, 8} : TestedBytes{0, bestLen + 1};
+}
+
 // The quick test of a candidate while at least eight bytes of input remain:
 // a longer match agrees in every byte up to and including the one at
 // bestLen, so the test takes the eight bytes that end there, or the first
@@ -94,9 +104,16 @@ class WordTestOf {
     }
   }
 
+  // Where the tested bytes start, and on a 64-bit machine their mask and
+  // wanted value, for the SSE2 walk's test of four candidates at once.
+  int32_t From() const { return from_; }
+  uint64_t Mask() const { return mask_; }
+  uint64_t Want() const { return want_; }
+
   KELP_LZ77_WALK_TARGET void Raise(int32_t bestLen) {
-    from_ = bestLen >= 7 ? bestLen - 7 : 0;
-    const int32_t tested = bestLen >= 7 ? 8 : bestLen + 1;  // bytes from from_ on
+    const TestedBytes bytes = BytesTested(bestLen);
+    from_ = bytes.from;
+    const int32_t tested = bytes.count;
     if constexpr (kHalves) {
       // Each half from 4-byte loads: a 64-bit value here would take two
       // registers, and the SSE2 walk's vector load of the same bytes
