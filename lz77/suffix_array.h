@@ -22,10 +22,6 @@ inline constexpr int32_t kSuffixTablesWords = 3 * kSuffixBlockMax + 1 +  // sa, 
                                               2 * kSuffixBlockMax + 1024 +  // buckets of all levels
                                               kSuffixBlockMax / 2 + 64;     // type flags, as bytes
 
-// Words the match search keeps beside the tables: its candidates grouped by
-// their first three bytes.
-inline constexpr int32_t kSuffixSearchWords = kSuffixTablesWords + 4 * kSuffixBlockMax + 1;
-
 struct SuffixTables {
   int32_t* sa;     // sa[r]: the position whose suffix has rank r
   int32_t* lcp;    // lcp[r]: common prefix of the suffixes at ranks r - 1 and r; lcp[0] = 0

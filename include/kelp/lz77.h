@@ -78,6 +78,10 @@ constexpr int32_t Lz77MaxStreamRead(int32_t srclen) {
   return srclen <= 0 || srclen > _MAX_WINDOW_SIZE ? 0 : (9 * (srclen - 1) + 48 + 7) / 8;
 }
 
+namespace kelp::lz77 {
+struct MatchTree;
+}
+
 // One node of the pair index: three 16-bit fields, 6 bytes.
 struct PairNode {
   uint16_t wFirst;  // position of the pair (of a run's first pair)
@@ -109,7 +113,8 @@ class KELP_API CCompressLZ77 : public CCompress {
   // is kept and Ready() is false. Such an object may only be destroyed.
   explicit CCompressLZ77(std::nothrow_t) noexcept;
   bool Ready() const {
-    return pNodePool != nullptr && pTripleTables != nullptr && pSuffixTables != nullptr;
+    return pNodePool != nullptr && pTripleTables != nullptr && pSuffixTables != nullptr &&
+           pMatchTree != nullptr;
   }
   ~CCompressLZ77() override;
   CCompressLZ77(const CCompressLZ77&) = delete;
@@ -188,7 +193,6 @@ class KELP_API CCompressLZ77 : public CCompress {
   uint32_t BucketAllowance(int32_t nSeekStart) const;
   // Builds the suffix array of the block and keeps the candidates in it.
   void SortCandidates(int32_t srclen);
-  void GroupCandidates(int32_t srclen, int32_t groups);
 
   const uint8_t* pWndBase = nullptr;  // first byte of the window
   int32_t nWndSize = 0;               // bytes in the window
@@ -201,11 +205,12 @@ class KELP_API CCompressLZ77 : public CCompress {
   // positions grouped by a hash of their first three bytes (see
   // pair_index.cpp).
   uint16_t* pTripleTables;
-  // The suffix array of the block, its prefix lengths and its candidates (see
-  // suffix_array.h), built only when a block moves to that search.
+  // The suffix array of the block and its prefix lengths (see
+  // suffix_array.h), and the tree of its intervals that the search walks
+  // (see match_tree.h), built only when a block moves to that search.
   int32_t* pSuffixTables;
+  kelp::lz77::MatchTree* pMatchTree;
   bool bSuffixSearch = false;    // this block searches the suffix array
-  int32_t nSortedCandidates = 0;  // candidates kept in the suffix array
   uint32_t nBucketWork = 0;      // work the bucket search has spent on this block
   // Where the block moves to the suffix search: kSwitchByWork lets the
   // work decide; a position forces the move at the first search at or after

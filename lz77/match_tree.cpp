@@ -1,0 +1,177 @@
+#include "match_tree.h"
+
+#include <algorithm>
+
+#include "pair_nodes.h"
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
+namespace kelp::lz77 {
+namespace {
+
+// The largest of v[0 .. count - 1] at most bound, or start if that is
+// larger: 8 values a step on x86-64, which always has SSE2, as signed
+// 16-bit lanes (every value and the bound offset by 32768).
+uint32_t LargestAtMost(const uint16_t* v, uint32_t count, uint32_t bound, uint32_t start) {
+  uint32_t k = 0;
+  uint32_t best = start;
+#if defined(__x86_64__)
+  if (count >= 8) {
+    const __m128i offset = _mm_set1_epi16(static_cast<int16_t>(-32768));
+    const __m128i limit = _mm_set1_epi16(static_cast<int16_t>(bound ^ 0x8000u));
+    __m128i most = _mm_set1_epi16(static_cast<int16_t>(start ^ 0x8000u));
+    for (; k + 8 <= count; k += 8) {
+      const __m128i x =
+          _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + k)), offset);
+      const __m128i above = _mm_cmpgt_epi16(x, limit);
+      most = _mm_max_epi16(most, _mm_or_si128(_mm_andnot_si128(above, x), _mm_and_si128(above, offset)));
+    }
+    most = _mm_max_epi16(most, _mm_srli_si128(most, 8));
+    most = _mm_max_epi16(most, _mm_srli_si128(most, 4));
+    most = _mm_max_epi16(most, _mm_srli_si128(most, 2));
+    best = (static_cast<uint32_t>(_mm_cvtsi128_si32(most)) & 0xFFFFu) ^ 0x8000u;
+  }
+#endif
+  for (; k < count; ++k) {
+    const uint32_t p = v[k];
+    best = std::max(best, p <= bound ? p : 0u);
+  }
+  return best;
+}
+
+}  // namespace
+
+// One pass over the ranks with a stack of the intervals still open (the
+// bottom-up traversal of Abouelhoda, Kurtz and Ohlebusch): at the border
+// between ranks r - 1 and r, whose suffixes share h bytes, every open
+// interval deeper than h closes at r - 1, and one of depth h opens unless
+// the one below already has it. A node closes after all its descendants, so
+// its oldest candidate is known then, and its parent is the interval below
+// it on the stack or the one that opens in its place.
+void MatchTree::Build(const uint8_t* text, int32_t n, const int32_t* sa, const int32_t* sharedBefore) {
+  uint16_t* stackId = scratch[0];
+  uint16_t* stackDepth = scratch[2];
+  uint16_t* closed = scratch[1];
+  // Until the pass replaces it by the leaf's parent, each position's entry
+  // holds the position itself when it is a candidate, kNoCandidate if not.
+  for (int32_t p = 0; p < n - 1; ++p) {
+    leafParent[p] = StartsNode(text, p) ? static_cast<uint16_t>(p) : kNoCandidate;
+  }
+  leafParent[n - 1] = kNoCandidate;
+  int32_t nodes = 0;
+  int32_t top = -1;
+  int32_t topDepth = 0;
+  int32_t closedCount = 0;
+  int32_t kept = 0;  // candidates so far, in suffix order
+  const auto open = [&](int32_t depth, int32_t first) {
+    const int32_t id = nodes++;
+    link[id].depth = static_cast<uint16_t>(depth);
+    span[id] = {kNoCandidate, static_cast<uint16_t>(first), 0};
+    ++top;
+    stackId[top] = static_cast<uint16_t>(id);
+    stackDepth[top] = static_cast<uint16_t>(depth);
+    topDepth = depth;
+    return id;
+  };
+  const auto close = [&](int32_t x, int32_t parent) {
+    span[x].end = static_cast<uint16_t>(kept);
+    span[parent].minPos = std::min(span[parent].minPos, span[x].minPos);
+    const int32_t key = link[x].depth < 3 ? 0 : span[x].minPos + link[parent].depth;
+    link[x].key = static_cast<uint16_t>(std::min(key, 0xFFFF));
+    link[x].parent = static_cast<uint16_t>(parent);
+    closed[closedCount++] = static_cast<uint16_t>(x);
+  };
+  open(0, 0);
+  constexpr int32_t kAhead = 16;  // ranks whose scattered entries are fetched early
+  for (int32_t r = 1; r <= n; ++r) {
+    if (r + kAhead < n) {
+      __builtin_prefetch(&sharedBefore[sa[r + kAhead]]);
+      __builtin_prefetch(&leafParent[sa[r + kAhead - 1]], 1);
+    }
+    const int32_t h = r < n ? sharedBefore[sa[r]] : 0;
+    // The leaf of rank r - 1 hangs from the deeper of its two borders.
+    const int32_t p = sa[r - 1];
+    const uint16_t candidate = leafParent[p];
+    if (h > topDepth) open(h, kept);
+    const int32_t hangsFrom = stackId[top];
+    leafParent[p] = static_cast<uint16_t>(hangsFrom);
+    bySuffix[kept] = candidate;
+    kept += candidate != kNoCandidate ? 1 : 0;
+    span[hangsFrom].minPos = std::min(span[hangsFrom].minPos, candidate);
+    while (h < topDepth) {
+      const int32_t x = stackId[top];
+      --top;
+      if (h > stackDepth[top]) {
+        close(x, open(h, span[x].first));
+      } else {
+        topDepth = stackDepth[top];
+        close(x, stackId[top]);
+      }
+    }
+  }
+  // The root, of depth 0, never closes in the pass.
+  close(0, 0);
+  link[0].key = 0;
+
+  // Jump pointers from the root down (the reverse of the order of closing):
+  // a node jumps as far as its parent's jump does twice over when the
+  // parent's jump and the jump's own span equal tree depths, else to its
+  // parent (Myers' skew-binary lists).
+  uint16_t* height = scratch[0];  // depth in the tree, in edges
+  for (int32_t k = closedCount - 1; k >= 0; --k) {
+    const int32_t x = closed[k];
+    if (x == 0) {
+      height[0] = 0;
+      link[0].jump = 0;
+      continue;
+    }
+    const int32_t parent = link[x].parent;
+    const int32_t jump = link[parent].jump;
+    const int32_t jumpOfJump = link[jump].jump;
+    height[x] = static_cast<uint16_t>(height[parent] + 1);
+    const bool doubles = height[parent] - height[jump] == height[jump] - height[jumpOfJump];
+    link[x].jump = static_cast<uint16_t>(doubles ? jumpOfJump : parent);
+  }
+  candidateCount = kept;
+  scanAllowance = kScanAllowance;
+  waveletBuilt = false;
+}
+
+bool MatchTree::Search(int32_t i, int32_t& length, int32_t& position) {
+  if (i < 3) return false;
+  const auto at = static_cast<uint32_t>(i);
+  // Up to the first ancestor with key < i; the keys fall going up, so a
+  // jump whose target still has key >= i passes only such nodes.
+  uint32_t u = leafParent[i];
+  while (link[u].key >= at) {
+    const uint32_t jump = link[u].jump;
+    u = link[jump].key >= at ? jump : link[u].parent;
+  }
+  const TreeSpan& s = span[u];
+  const int32_t depth = link[u].depth;
+  const int32_t reach = i - s.minPos;  // negative when the interval has no candidate before i
+  if (depth < 3 || reach < 3) return false;
+  length = std::min(depth, reach);
+  position = reach < depth ? s.minPos : NewestAtMost(s, static_cast<uint32_t>(i - depth));
+  return true;
+}
+
+int32_t MatchTree::NewestAtMost(const TreeSpan& s, uint32_t bound) {
+  const uint32_t count = static_cast<uint32_t>(s.end) - s.first;
+  if (count > kScanMost && !waveletBuilt) {
+    if (scanAllowance >= count) {
+      scanAllowance -= count;
+    } else {
+      // The scans have cost about what building the wavelet does: build it.
+      std::copy(bySuffix, bySuffix + candidateCount, scratch[0]);
+      candidates.Build(scratch[0], candidateCount, scratch[1]);
+      waveletBuilt = true;
+    }
+  }
+  if (count > kScanMost && waveletBuilt) return candidates.LargestAtMost(s.first, s.end, bound);
+  // The oldest candidate is at most the bound, so the newest such is too.
+  return static_cast<int32_t>(LargestAtMost(bySuffix + s.first, count, bound, s.minPos));
+}
+
+}  // namespace kelp::lz77
