@@ -134,6 +134,7 @@ void MatchTree::Build(const uint8_t* text, int32_t n, const int32_t* sa, const i
     link[x].jump = static_cast<uint16_t>(doubles ? jumpOfJump : parent);
   }
   candidateCount = kept;
+  scanMost = kScanMost;
   scanAllowance = kScanAllowance;
   waveletBuilt = false;
 }
@@ -159,7 +160,7 @@ bool MatchTree::Search(int32_t i, int32_t& length, int32_t& position) {
 
 int32_t MatchTree::NewestAtMost(const TreeSpan& s, uint32_t bound) {
   const uint32_t count = static_cast<uint32_t>(s.end) - s.first;
-  if (count > kScanMost && !waveletBuilt) {
+  if (count > scanMost && !waveletBuilt) {
     if (scanAllowance >= count) {
       scanAllowance -= count;
     } else {
@@ -169,7 +170,7 @@ int32_t MatchTree::NewestAtMost(const TreeSpan& s, uint32_t bound) {
       waveletBuilt = true;
     }
   }
-  if (count > kScanMost && waveletBuilt) return candidates.LargestAtMost(s.first, s.end, bound);
+  if (count > scanMost && waveletBuilt) return candidates.LargestAtMost(s.first, s.end, bound);
   // The oldest candidate is at most the bound, so the newest such is too.
   return static_cast<int32_t>(LargestAtMost(bySuffix + s.first, count, bound, s.minPos));
 }

@@ -68,6 +68,7 @@ struct MatchTree {
   uint16_t leafParent[kMatchTreeMost];  // by position: the deepest interval holding it
   uint16_t bySuffix[kMatchTreeMost];    // candidates' positions, in suffix order
   int32_t candidateCount;
+  uint32_t scanMost;       // kScanMost, set by Build (a test may lower both)
   uint32_t scanAllowance;  // candidates that scans of long ranges may still pass
   bool waveletBuilt;
   PositionWavelet candidates;  // bySuffix, once built
