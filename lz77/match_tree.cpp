@@ -82,20 +82,23 @@ void MatchTree::Build(const uint8_t* text, int32_t n, const int32_t* sa, const i
     link[x].parent = static_cast<uint16_t>(parent);
     closed[closedCount++] = static_cast<uint16_t>(x);
   };
+  // The scattered reads first, in a loop of their own that keeps many in
+  // flight: the borders' prefixes and the candidates, both in suffix order.
+  uint16_t* border = scratch[3];
+  uint16_t* candidateByRank = scratch[4];
+  for (int32_t r = 0; r < n; ++r) {
+    const int32_t p = sa[r];
+    border[r] = static_cast<uint16_t>(sharedBefore[p]);
+    candidateByRank[r] = leafParent[p];
+  }
   open(0, 0);
-  constexpr int32_t kAhead = 16;  // ranks whose scattered entries are fetched early
   for (int32_t r = 1; r <= n; ++r) {
-    if (r + kAhead < n) {
-      __builtin_prefetch(&sharedBefore[sa[r + kAhead]]);
-      __builtin_prefetch(&leafParent[sa[r + kAhead - 1]], 1);
-    }
-    const int32_t h = r < n ? sharedBefore[sa[r]] : 0;
+    const int32_t h = r < n ? border[r] : 0;
     // The leaf of rank r - 1 hangs from the deeper of its two borders.
-    const int32_t p = sa[r - 1];
-    const uint16_t candidate = leafParent[p];
+    const uint16_t candidate = candidateByRank[r - 1];
     if (h > topDepth) open(h, kept);
     const int32_t hangsFrom = stackId[top];
-    leafParent[p] = static_cast<uint16_t>(hangsFrom);
+    leafParent[sa[r - 1]] = static_cast<uint16_t>(hangsFrom);
     bySuffix[kept] = candidate;
     kept += candidate != kNoCandidate ? 1 : 0;
     span[hangsFrom].minPos = std::min(span[hangsFrom].minPos, candidate);
