@@ -55,29 +55,39 @@ void MatchTree::Build(const uint8_t* text, int32_t n, const int32_t* sa, const i
   uint16_t* closed = scratch[1];
   // Until the pass replaces it by the leaf's parent, each position's entry
   // holds the position itself when it is a candidate, kNoCandidate if not.
-  for (int32_t p = 0; p < n - 1; ++p) {
-    leafParent[p] = StartsNode(text, p) ? static_cast<uint16_t>(p) : kNoCandidate;
+  // (StartsNode, without branches: on few symbols either way is as likely.)
+  leafParent[0] = 0;
+  for (int32_t p = 1; p < n - 1; ++p) {
+    const uint32_t starts = static_cast<uint32_t>(text[p] != text[p + 1]) | static_cast<uint32_t>(text[p - 1] != text[p]);
+    leafParent[p] = static_cast<uint16_t>(static_cast<uint32_t>(p) | (starts - 1));
   }
   leafParent[n - 1] = kNoCandidate;
   int32_t nodes = 0;
   int32_t top = -1;
   int32_t topDepth = 0;
+  uint32_t topOldest = kNoCandidate;  // the open top's oldest candidate so far
   int32_t closedCount = 0;
   int32_t kept = 0;  // candidates so far, in suffix order
-  const auto open = [&](int32_t depth, int32_t first) {
+  // The oldest candidates of the open intervals below the top.
+  uint16_t* stackOldest = scratch[4];
+  // Opens above the top, whose oldest so far is topOldest, or in place of
+  // the top just closed (`oldest` then its candidates').
+  const auto open = [&](int32_t depth, int32_t first, uint32_t oldest, bool aboveTop) {
     const int32_t id = nodes++;
     link[id].depth = static_cast<uint16_t>(depth);
-    span[id] = {kNoCandidate, static_cast<uint16_t>(first), 0};
+    span[id].first = static_cast<uint16_t>(first);
+    if (aboveTop) stackOldest[top] = static_cast<uint16_t>(topOldest);
     ++top;
     stackId[top] = static_cast<uint16_t>(id);
     stackDepth[top] = static_cast<uint16_t>(depth);
     topDepth = depth;
+    topOldest = oldest;
     return id;
   };
-  const auto close = [&](int32_t x, int32_t parent) {
+  const auto close = [&](int32_t x, uint32_t oldest, int32_t parent) {
+    span[x].minPos = static_cast<uint16_t>(oldest);
     span[x].end = static_cast<uint16_t>(kept);
-    span[parent].minPos = std::min(span[parent].minPos, span[x].minPos);
-    const int32_t key = link[x].depth < 3 ? 0 : span[x].minPos + link[parent].depth;
+    const int32_t key = link[x].depth < 3 ? 0 : static_cast<int32_t>(oldest) + link[parent].depth;
     link[x].key = static_cast<uint16_t>(std::min(key, 0xFFFF));
     link[x].parent = static_cast<uint16_t>(parent);
     closed[closedCount++] = static_cast<uint16_t>(x);
@@ -85,36 +95,38 @@ void MatchTree::Build(const uint8_t* text, int32_t n, const int32_t* sa, const i
   // The scattered reads first, in a loop of their own that keeps many in
   // flight: the borders' prefixes and the candidates, both in suffix order.
   uint16_t* border = scratch[3];
-  uint16_t* candidateByRank = scratch[4];
+  uint16_t* candidateByRank = scratch[5];
   for (int32_t r = 0; r < n; ++r) {
     const int32_t p = sa[r];
     border[r] = static_cast<uint16_t>(sharedBefore[p]);
     candidateByRank[r] = leafParent[p];
   }
-  open(0, 0);
+  open(0, 0, kNoCandidate, false);
   for (int32_t r = 1; r <= n; ++r) {
     const int32_t h = r < n ? border[r] : 0;
     // The leaf of rank r - 1 hangs from the deeper of its two borders.
     const uint16_t candidate = candidateByRank[r - 1];
-    if (h > topDepth) open(h, kept);
-    const int32_t hangsFrom = stackId[top];
-    leafParent[sa[r - 1]] = static_cast<uint16_t>(hangsFrom);
+    if (h > topDepth) open(h, kept, kNoCandidate, true);
+    leafParent[sa[r - 1]] = stackId[top];
     bySuffix[kept] = candidate;
     kept += candidate != kNoCandidate ? 1 : 0;
-    span[hangsFrom].minPos = std::min(span[hangsFrom].minPos, candidate);
+    topOldest = std::min<uint32_t>(topOldest, candidate);
     while (h < topDepth) {
       const int32_t x = stackId[top];
+      const uint32_t oldest = topOldest;
       --top;
       if (h > stackDepth[top]) {
-        close(x, open(h, span[x].first));
+        // An interval of depth h opens in x's place, holding x's candidates.
+        close(x, oldest, open(h, span[x].first, oldest, false));
       } else {
         topDepth = stackDepth[top];
-        close(x, stackId[top]);
+        topOldest = std::min<uint32_t>(stackOldest[top], oldest);
+        close(x, oldest, stackId[top]);
       }
     }
   }
   // The root, of depth 0, never closes in the pass.
-  close(0, 0);
+  close(0, topOldest, 0);
   link[0].key = 0;
 
   // Jump pointers from the root down (the reverse of the order of closing):

@@ -75,8 +75,9 @@ struct MatchTree {
   // Scratch for the builds: the stack of open intervals, then the nodes'
   // depths in the tree, then the wavelet's input; the nodes in the order
   // they close, then the wavelet's scratch; the open intervals' depths; the
-  // borders' shared prefixes and the candidates, in suffix order.
-  uint16_t scratch[5][kMatchTreeMost + 1];
+  // borders' shared prefixes and the candidates, in suffix order; the open
+  // intervals' oldest candidates.
+  uint16_t scratch[6][kMatchTreeMost + 1];
 
   // Builds the tree for text[0 .. n - 1], 1 <= n <= kMatchTreeMost, from its
   // suffix array sa and the prefix each position shares with the suffix
