@@ -31,7 +31,7 @@ extern "C" {
 /* A codec object: a CCompressLZ77 on the heap. */
 typedef struct kelp_lz77 kelp_lz77;
 
-/* Allocates a codec object (with its tables, about 3.7 MB in all); NULL when
+/* Allocates a codec object (with its tables, about 4.8 MB in all); NULL when
  * memory runs out. Never throws. */
 KELP_API kelp_lz77* kelp_lz77_create(void);
 
@@ -99,7 +99,7 @@ class KELP_API CCompress {
 };
 
 // The object itself holds over 128 KiB (the pair heads live inside it) and
-// allocates about 3.5 MB more: give it static storage or put
+// allocates about 4.7 MB more: give it static storage or put
 // it on the heap (new, std::make_unique), never on a thread's stack.
 //
 // Members are protected so that a derived class may look at the window and
