@@ -52,7 +52,6 @@ uint32_t LargestAtMost(const uint16_t* v, uint32_t count, uint32_t bound, uint32
 void MatchTree::Build(const uint8_t* text, int32_t n, const int32_t* sa, const int32_t* sharedBefore) {
   uint16_t* stackId = scratch[0];
   uint16_t* stackDepth = scratch[2];
-  uint16_t* closed = scratch[1];
   // Until the pass replaces it by the leaf's parent, each position's entry
   // holds the position itself when it is a candidate, kNoCandidate if not.
   // (StartsNode, without branches: on few symbols either way is as likely.)
@@ -66,7 +65,6 @@ void MatchTree::Build(const uint8_t* text, int32_t n, const int32_t* sa, const i
   int32_t top = -1;
   int32_t topDepth = 0;
   uint32_t topOldest = kNoCandidate;  // the open top's oldest candidate so far
-  int32_t closedCount = 0;
   int32_t kept = 0;  // candidates so far, in suffix order
   // The oldest candidates of the open intervals below the top.
   uint16_t* stackOldest = scratch[4];
@@ -90,7 +88,6 @@ void MatchTree::Build(const uint8_t* text, int32_t n, const int32_t* sa, const i
     const int32_t key = link[x].depth < 3 ? 0 : static_cast<int32_t>(oldest) + link[parent].depth;
     link[x].key = static_cast<uint16_t>(std::min(key, 0xFFFF));
     link[x].parent = static_cast<uint16_t>(parent);
-    closed[closedCount++] = static_cast<uint16_t>(x);
   };
   // The scattered reads first, in a loop of their own that keeps many in
   // flight: the borders' prefixes and the candidates, both in suffix order.
@@ -129,25 +126,10 @@ void MatchTree::Build(const uint8_t* text, int32_t n, const int32_t* sa, const i
   close(0, topOldest, 0);
   link[0].key = 0;
 
-  // Jump pointers from the root down (the reverse of the order of closing):
-  // a node jumps as far as its parent's jump does twice over when the
-  // parent's jump and the jump's own span equal tree depths, else to its
-  // parent (Myers' skew-binary lists).
-  uint16_t* height = scratch[0];  // depth in the tree, in edges
-  for (int32_t k = closedCount - 1; k >= 0; --k) {
-    const int32_t x = closed[k];
-    if (x == 0) {
-      height[0] = 0;
-      link[0].jump = 0;
-      continue;
-    }
-    const int32_t parent = link[x].parent;
-    const int32_t jump = link[parent].jump;
-    const int32_t jumpOfJump = link[jump].jump;
-    height[x] = static_cast<uint16_t>(height[parent] + 1);
-    const bool doubles = height[parent] - height[jump] == height[jump] - height[jumpOfJump];
-    link[x].jump = static_cast<uint16_t>(doubles ? jumpOfJump : parent);
-  }
+  // Jump pointers are set as searches first need them.
+  std::fill(height, height + nodes, kUnknownHeight);
+  height[0] = 0;
+  link[0].jump = 0;
   candidateCount = kept;
   scanMost = kScanMost;
   scanAllowance = kScanAllowance;
@@ -161,8 +143,14 @@ bool MatchTree::Search(int32_t i, int32_t& length, int32_t& position) {
   // jump whose target still has key >= i passes only such nodes.
   uint32_t u = leafParent[i];
   while (link[u].key >= at) {
+    const uint32_t parent = link[u].parent;
+    if (link[parent].key < at) {  // the most common end, and no jump needed
+      u = parent;
+      break;
+    }
+    SetJumps(u);
     const uint32_t jump = link[u].jump;
-    u = link[jump].key >= at ? jump : link[u].parent;
+    u = link[jump].key >= at ? jump : parent;
   }
   const TreeSpan& s = span[u];
   const int32_t depth = link[u].depth;
@@ -171,6 +159,28 @@ bool MatchTree::Search(int32_t i, int32_t& length, int32_t& position) {
   length = std::min(depth, reach);
   position = reach < depth ? s.minPos : NewestAtMost(s, static_cast<uint32_t>(i - depth));
   return true;
+}
+
+// Jump pointers from the root down, as in Myers' skew-binary lists: a node
+// jumps as far as its parent's jump does twice over when the parent's jump
+// and the jump's own span equal numbers of edges, else to its parent. Set
+// for u and the ancestors that lack them, each node once in a block.
+void MatchTree::SetJumps(uint32_t u) {
+  if (height[u] != kUnknownHeight) return;
+  uint16_t* chain = scratch[4];
+  int32_t length = 0;
+  for (uint32_t x = u; height[x] == kUnknownHeight; x = link[x].parent) {
+    chain[length++] = static_cast<uint16_t>(x);
+  }
+  while (length > 0) {
+    const uint32_t x = chain[--length];
+    const uint32_t parent = link[x].parent;
+    const uint32_t jump = link[parent].jump;
+    const uint32_t jumpOfJump = link[jump].jump;
+    height[x] = static_cast<uint16_t>(height[parent] + 1);
+    const bool doubles = height[parent] - height[jump] == height[jump] - height[jumpOfJump];
+    link[x].jump = static_cast<uint16_t>(doubles ? jumpOfJump : parent);
+  }
 }
 
 int32_t MatchTree::NewestAtMost(const TreeSpan& s, uint32_t bound) {

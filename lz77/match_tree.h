@@ -72,11 +72,13 @@ struct MatchTree {
   uint32_t scanAllowance;  // candidates that scans of long ranges may still pass
   bool waveletBuilt;
   PositionWavelet candidates;  // bySuffix, once built
-  // Scratch for the builds: the stack of open intervals, then the nodes'
-  // depths in the tree, then the wavelet's input; the nodes in the order
-  // they close, then the wavelet's scratch; the open intervals' depths; the
-  // borders' shared prefixes and the candidates, in suffix order; the open
-  // intervals' oldest candidates.
+  // Each node's depth in the tree, in edges, once its jump is set.
+  uint16_t height[kMatchTreeMost];
+  static constexpr uint16_t kUnknownHeight = 0xFFFF;
+  // Scratch: the stack of open intervals, then the wavelet's input; the
+  // wavelet's scratch; the open intervals' depths; the borders' shared
+  // prefixes in suffix order; the open intervals' oldest candidates, then
+  // the nodes whose jumps are being set; the candidates in suffix order.
   uint16_t scratch[6][kMatchTreeMost + 1];
 
   // Builds the tree for text[0 .. n - 1], 1 <= n <= kMatchTreeMost, from its
@@ -89,6 +91,7 @@ struct MatchTree {
   bool Search(int32_t i, int32_t& length, int32_t& position);
 
  private:
+  void SetJumps(uint32_t u);
   // The newest candidate of the node's range at most bound, given that its
   // oldest is.
   int32_t NewestAtMost(const TreeSpan& s, uint32_t bound);
