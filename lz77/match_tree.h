@@ -18,6 +18,8 @@
 // d(parent) does not rise), so skew-binary jump pointers (each node's jump
 // leads to an ancestor so that the jumps from any node span its depth in
 // O(log) steps) find that node in O(log depth) however deep the tree is.
+// They are set as searches first need them, each node's once a block: the
+// searches of a periodic block, whose tree is one long path, need few.
 //
 // The winner: when i - minPos(u) < d(u), minPos(u) alone reaches the value.
 // Otherwise the value is d(u), and every candidate of u at most i - d(u)
@@ -54,12 +56,13 @@ struct TreeSpan {
 };
 
 struct MatchTree {
-  // Ranges of candidates up to this long are scanned (8 a step on x86-64:
-  // 2048 take about what a query in the wavelet does), and longer ones too
-  // until they have passed this many candidates in all, about what building
-  // the wavelet costs (5 ms on the benchmark machine): a block that keeps
-  // needing long ranges pays at most twice what building it from the start
-  // would have, and one that does not never builds it.
+  // Ranges of candidates up to this long are scanned (8 a step on x86-64,
+  // 0.15 ns a candidate on the benchmark machine: 2048 take about what a
+  // query in the wavelet does), and longer ones too until they have passed
+  // this many candidates in all, about half of what building the wavelet
+  // costs (2.5 ms there): a block that keeps needing long ranges pays at
+  // most 1.5 times what building it from the start would have, and one
+  // that does not never builds it.
   static constexpr uint32_t kScanMost = 2048;
   static constexpr uint32_t kScanAllowance = 128 * kMatchTreeMost;
 
@@ -86,8 +89,8 @@ struct MatchTree {
   // sorted before it, sharedBefore[p].
   void Build(const uint8_t* text, int32_t n, const int32_t* sa, const int32_t* sharedBefore);
 
-  // The best (value, candidate) at position i, 3 <= i <= n - 3, as above;
-  // false when no value reaches 3.
+  // The best (value, candidate) at position i <= n - 3, as above; false
+  // when no value reaches 3.
   bool Search(int32_t i, int32_t& length, int32_t& position);
 
  private:

@@ -1,9 +1,8 @@
 // A suffix array of one block of at most 65536 bytes, with the longest
 // common prefix of each suffix with the one sorted just before it. The match
-// search walks outward from a position's rank in it when the bucket search would take too long: every
-// earlier position sharing k bytes with the current one lies in one run of
-// ranks around it, and the running minimum of the prefix lengths tells how
-// many bytes each shares.
+// search turns to the tree of its intervals (match_tree.h) when the bucket
+// search would take too long: every earlier position sharing k bytes with
+// the current one lies in one run of ranks around it.
 //
 // Built in linear time by induced sorting (SA-IS) into memory that the
 // caller provides once, so that building allocates nothing.

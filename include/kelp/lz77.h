@@ -179,8 +179,9 @@ class KELP_API CCompressLZ77 : public CCompress {
                      int32_t* nMatchPos);
 
   // The two searches behind FindMatch, which give the same result: the
-  // bucket search, fast while buckets stay short, and the walk in the
-  // block's suffix array, whose work stays small however the block is made.
+  // bucket search, fast while buckets stay short, and the search in the
+  // tree of the block's suffix array, whose work per search stays small
+  // however the block is made.
   // Each improves on the pair's newest node, (bestLen, bestPos) = (2, its
   // position). FindMatch moves a block from the first to the second once
   // the bucket search has spent about what the move costs.
