@@ -1,9 +1,8 @@
 // A suffix array of one block of at most 65536 bytes, with the longest
 // common prefix of each suffix with the one sorted just before it. The match
-// search walks outward from a position's rank in it when the bucket search would take too long: every
-// earlier position sharing k bytes with the current one lies in one run of
-// ranks around it, and the running minimum of the prefix lengths tells how
-// many bytes each shares.
+// search turns to the tree of its intervals (match_tree.h) when the bucket
+// search would take too long: every earlier position sharing k bytes with
+// the current one lies in one run of ranks around it.
 //
 // Built in linear time by induced sorting (SA-IS) into memory that the
 // caller provides once, so that building allocates nothing.
@@ -21,10 +20,6 @@ inline constexpr int32_t kSuffixBlockMax = 65536;
 inline constexpr int32_t kSuffixTablesWords = 3 * kSuffixBlockMax + 1 +  // sa, lcp, spare
                                               2 * kSuffixBlockMax + 1024 +  // buckets of all levels
                                               kSuffixBlockMax / 2 + 64;     // type flags, as bytes
-
-// Words the match search keeps beside the tables: its candidates grouped by
-// their first three bytes.
-inline constexpr int32_t kSuffixSearchWords = kSuffixTablesWords + 4 * kSuffixBlockMax + 1;
 
 struct SuffixTables {
   int32_t* sa;     // sa[r]: the position whose suffix has rank r

@@ -31,7 +31,7 @@ extern "C" {
 /* A codec object: a CCompressLZ77 on the heap. */
 typedef struct kelp_lz77 kelp_lz77;
 
-/* Allocates a codec object (with its tables, about 3.7 MB in all); NULL when
+/* Allocates a codec object (with its tables, about 4.8 MB in all); NULL when
  * memory runs out. Never throws. */
 KELP_API kelp_lz77* kelp_lz77_create(void);
 
@@ -78,6 +78,10 @@ constexpr int32_t Lz77MaxStreamRead(int32_t srclen) {
   return srclen <= 0 || srclen > _MAX_WINDOW_SIZE ? 0 : (9 * (srclen - 1) + 48 + 7) / 8;
 }
 
+namespace kelp::lz77 {
+struct MatchTree;
+}
+
 // One node of the pair index: three 16-bit fields, 6 bytes.
 struct PairNode {
   uint16_t wFirst;  // position of the pair (of a run's first pair)
@@ -95,7 +99,7 @@ class KELP_API CCompress {
 };
 
 // The object itself holds over 128 KiB (the pair heads live inside it) and
-// allocates about 3.5 MB more: give it static storage or put
+// allocates about 4.7 MB more: give it static storage or put
 // it on the heap (new, std::make_unique), never on a thread's stack.
 //
 // Members are protected so that a derived class may look at the window and
@@ -109,7 +113,8 @@ class KELP_API CCompressLZ77 : public CCompress {
   // is kept and Ready() is false. Such an object may only be destroyed.
   explicit CCompressLZ77(std::nothrow_t) noexcept;
   bool Ready() const {
-    return pNodePool != nullptr && pTripleTables != nullptr && pSuffixTables != nullptr;
+    return pNodePool != nullptr && pTripleTables != nullptr && pSuffixTables != nullptr &&
+           pMatchTree != nullptr;
   }
   ~CCompressLZ77() override;
   CCompressLZ77(const CCompressLZ77&) = delete;
@@ -174,8 +179,9 @@ class KELP_API CCompressLZ77 : public CCompress {
                      int32_t* nMatchPos);
 
   // The two searches behind FindMatch, which give the same result: the
-  // bucket search, fast while buckets stay short, and the walk in the
-  // block's suffix array, whose work stays small however the block is made.
+  // bucket search, fast while buckets stay short, and the search in the
+  // tree of the block's suffix array, whose work per search stays small
+  // however the block is made.
   // Each improves on the pair's newest node, (bestLen, bestPos) = (2, its
   // position). FindMatch moves a block from the first to the second once
   // the bucket search has spent about what the move costs.
@@ -188,7 +194,6 @@ class KELP_API CCompressLZ77 : public CCompress {
   uint32_t BucketAllowance(int32_t nSeekStart) const;
   // Builds the suffix array of the block and keeps the candidates in it.
   void SortCandidates(int32_t srclen);
-  void GroupCandidates(int32_t srclen, int32_t groups);
 
   const uint8_t* pWndBase = nullptr;  // first byte of the window
   int32_t nWndSize = 0;               // bytes in the window
@@ -201,11 +206,12 @@ class KELP_API CCompressLZ77 : public CCompress {
   // positions grouped by a hash of their first three bytes (see
   // pair_index.cpp).
   uint16_t* pTripleTables;
-  // The suffix array of the block, its prefix lengths and its candidates (see
-  // suffix_array.h), built only when a block moves to that search.
+  // The suffix array of the block and its prefix lengths (see
+  // suffix_array.h), and the tree of its intervals that the search walks
+  // (see match_tree.h), built only when a block moves to that search.
   int32_t* pSuffixTables;
+  kelp::lz77::MatchTree* pMatchTree;
   bool bSuffixSearch = false;    // this block searches the suffix array
-  int32_t nSortedCandidates = 0;  // candidates kept in the suffix array
   uint32_t nBucketWork = 0;      // work the bucket search has spent on this block
   // Where the block moves to the suffix search: kSwitchByWork lets the
   // work decide; a position forces the move at the first search at or after

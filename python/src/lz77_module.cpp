@@ -127,7 +127,7 @@ class Lz77Session {
 };
 
 // Each thread that calls the module functions gets its own codec object
-// (about 3.7 MB), made on its first call and freed when the thread ends:
+// (about 4.8 MB), made on its first call and freed when the thread ends:
 // threads compress in parallel, never waiting on one another.
 Lz77Session& ThreadSession() {
   thread_local Lz77Session session;
@@ -168,7 +168,7 @@ void BindLz77(py::module_& m) {
       kDecompressDoc);
 
   py::class_<Lz77Session>(m, "Codec",
-                          "A codec object for repeated calls: its tables (about 3.7 MB) are\n"
+                          "A codec object for repeated calls: its tables (about 4.8 MB) are\n"
                           "allocated once, when it is made. One call at a time runs inside it;\n"
                           "calls from other threads on the same object wait their turn.")
       .def(py::init<>())

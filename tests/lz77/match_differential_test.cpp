@@ -191,6 +191,16 @@ TEST(MatchDifferential, StreamsOfManyInputs) {
                {{"5 symbols, 65536", kelp::test::FewSymbols(rng2, 65536, 5)}, false},
                {{"4 symbols, its first 25000 bytes again at the end", copied}, false}};
   for (const auto& p : paths) EXPECT_EQ(CompareStreams(p.in), p.moves) << p.in;
+  // Shapes where the suffix array search must pick one of many candidates:
+  // equal lengths, candidates in the run that holds the position, later
+  // positions sharing more than earlier ones.
+  std::mt19937_64 rng4(5);
+  for (size_t n : {4096, 65536}) {
+    CompareStreams({"tied copies of 9 bytes", kelp::test::TiedCopies(rng4, n, 9, 3)});
+    CompareStreams({"tied copies of 3 bytes", kelp::test::TiedCopies(rng4, n, 3, 2)});
+    CompareStreams({"runs of a period of 5", kelp::test::RunsOfAPeriod(rng4, n, 5)});
+    CompareStreams({"later copies share more", kelp::test::LaterSharesMore(rng4, n)});
+  }
   CompareStreams({"abc x 21845", kelp::test::Repeat("abc", 21845)});
   CompareStreams({"zeros 65536", std::vector<uint8_t>(65536, 0)});
   CompareStreams({"aab x 21845", kelp::test::Repeat("aab", 21845)});

@@ -82,6 +82,48 @@ inline std::vector<uint8_t> Repeat(const std::string& unit, size_t times) {
   return v;
 }
 
+// Inputs shaped for the search in the suffix array, where it must pick one
+// candidate among many: copies of one pattern, each followed by one of a
+// few bytes, so that most searches find many equally long matches and the
+// newest must win; a period with noise, so that candidates inside the run
+// holding the position share more than the window lets them give; a block
+// whose later part shares more with the position than any earlier one, so
+// that the nearest in suffix order are not yet in the window.
+inline std::vector<uint8_t> TiedCopies(std::mt19937_64& rng, size_t n, size_t pattern, int endings) {
+  const std::vector<uint8_t> p = FewSymbols(rng, pattern, 26);
+  std::vector<uint8_t> v;
+  while (v.size() < n) {
+    v.insert(v.end(), p.begin(), p.end());
+    v.push_back(static_cast<uint8_t>('0' + rng() % static_cast<uint64_t>(endings)));
+  }
+  v.resize(n);
+  return v;
+}
+
+inline std::vector<uint8_t> RunsOfAPeriod(std::mt19937_64& rng, size_t n, size_t period) {
+  std::vector<uint8_t> v;
+  const std::vector<uint8_t> unit = FewSymbols(rng, period, 3);
+  while (v.size() < n) {
+    const size_t times = 1 + rng() % 40;
+    for (size_t t = 0; t < times; ++t) v.insert(v.end(), unit.begin(), unit.end());
+    v.push_back(static_cast<uint8_t>('x' + rng() % 2));
+  }
+  v.resize(n);
+  return v;
+}
+
+inline std::vector<uint8_t> LaterSharesMore(std::mt19937_64& rng, size_t n) {
+  // A stretch with a byte changed every 16, then copies of the stretch
+  // itself: within the first copy, the later ones share far more.
+  const size_t part = n / 8 + 1;
+  const std::vector<uint8_t> stretch = FewSymbols(rng, part, 4);
+  std::vector<uint8_t> v;
+  for (size_t k = 0; k < part; ++k) v.push_back(k % 16 == 15 ? 'z' : stretch[k]);
+  while (v.size() < n) v.insert(v.end(), stretch.begin(), stretch.end());
+  v.resize(n);
+  return v;
+}
+
 // 32775 bytes in which no pair repeats and the pair (last, first) is new,
 // then the first 4097 bytes again: 32775 literals bring the cursor to bit 7
 // of byte len - 1, and the 42-bit match there ends in byte len + 5.

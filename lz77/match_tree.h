@@ -1,0 +1,105 @@
+// The match search over a block's suffix array, as a query in its tree of
+// LCP intervals, whose cost does not depend on what the block holds.
+//
+// The rule it answers: at position i, over the candidates j <= i - 2 (the
+// positions that start a node of the pair index), value(j) = min(LCP(i, j),
+// i - j), the prefix shared with i capped by the end of the window (the end
+// of the input caps the prefix already); the largest value wins, and among
+// equal values the largest j.
+//
+// The tree's nodes are the LCP intervals of the suffix array: runs of ranks
+// whose suffixes share d(u) bytes, d(u) the most they all share. For v in
+// (d(parent(u)), d(u)], the suffixes sharing v bytes or more with i are
+// exactly those of the ancestor u of i's leaf, so some candidate reaches
+// value v or more iff the oldest candidate of u, minPos(u), is at most i - v.
+// The deepest ancestor where that holds for some such v, the first going up
+// with key(u) = minPos(u) + d(parent(u)) < i, gives the best value,
+// min(d(u), i - minPos(u)). Keys fall going up (minPos does not grow,
+// d(parent) does not rise), so skew-binary jump pointers (each node's jump
+// leads to an ancestor so that the jumps from any node span its depth in
+// O(log) steps) find that node in O(log depth) however deep the tree is.
+// They are set as searches first need them, each node's once a block: the
+// searches of a periodic block, whose tree is one long path, need few.
+//
+// The winner: when i - minPos(u) < d(u), minPos(u) alone reaches the value.
+// Otherwise the value is d(u), and every candidate of u at most i - d(u)
+// reaches it; the newest of them is a range query over the candidates in
+// suffix order. Nearly all such ranges are short and are scanned; a long
+// one is too, until the scans of long ranges have cost about what building
+// a wavelet matrix over the candidates costs, which then answers every long
+// range in 16 to 31 steps.
+#ifndef KELP_LZ77_MATCH_TREE_H
+#define KELP_LZ77_MATCH_TREE_H
+
+#include <cstdint>
+
+#include "position_wavelet.h"
+
+namespace kelp::lz77 {
+
+inline constexpr int32_t kMatchTreeMost = 65536;  // positions, and so nodes
+inline constexpr uint16_t kNoCandidate = 0xFFFF;
+
+// What the walk up reads of a node, in one load.
+struct TreeLink {
+  uint16_t key;     // min(minPos + d(parent), 65535); 0 where d < 3 and at the root
+  uint16_t parent;  // the root is its own
+  uint16_t jump;
+  uint16_t depth;  // d(u)
+};
+
+// What the result reads of the node the walk stops at.
+struct TreeSpan {
+  uint16_t minPos;  // oldest candidate in the interval, kNoCandidate for none
+  uint16_t first;   // the interval's candidates, in suffix order: first .. end - 1
+  uint16_t end;
+};
+
+struct MatchTree {
+  // Ranges of candidates up to this long are scanned (8 a step on x86-64,
+  // 0.15 ns a candidate on the benchmark machine: 2048 take about what a
+  // query in the wavelet does), and longer ones too until they have passed
+  // this many candidates in all, about half of what building the wavelet
+  // costs (2.5 ms there): a block that keeps needing long ranges pays at
+  // most 1.5 times what building it from the start would have, and one
+  // that does not never builds it.
+  static constexpr uint32_t kScanMost = 2048;
+  static constexpr uint32_t kScanAllowance = 128 * kMatchTreeMost;
+
+  TreeLink link[kMatchTreeMost];
+  TreeSpan span[kMatchTreeMost];
+  uint16_t leafParent[kMatchTreeMost];  // by position: the deepest interval holding it
+  uint16_t bySuffix[kMatchTreeMost];    // candidates' positions, in suffix order
+  int32_t candidateCount;
+  uint32_t scanMost;       // kScanMost, set by Build (a test may lower both)
+  uint32_t scanAllowance;  // candidates that scans of long ranges may still pass
+  bool waveletBuilt;
+  PositionWavelet candidates;  // bySuffix, once built
+  // Each node's depth in the tree, in edges, once its jump is set.
+  uint16_t height[kMatchTreeMost];
+  static constexpr uint16_t kUnknownHeight = 0xFFFF;
+  // Scratch: the stack of open intervals, then the wavelet's input; the
+  // wavelet's scratch; the open intervals' depths; the borders' shared
+  // prefixes in suffix order; the open intervals' oldest candidates, then
+  // the nodes whose jumps are being set; the candidates in suffix order.
+  uint16_t scratch[6][kMatchTreeMost + 1];
+
+  // Builds the tree for text[0 .. n - 1], 1 <= n <= kMatchTreeMost, from its
+  // suffix array sa and the prefix each position shares with the suffix
+  // sorted before it, sharedBefore[p].
+  void Build(const uint8_t* text, int32_t n, const int32_t* sa, const int32_t* sharedBefore);
+
+  // The best (value, candidate) at position i <= n - 3, as above; false
+  // when no value reaches 3.
+  bool Search(int32_t i, int32_t& length, int32_t& position);
+
+ private:
+  void SetJumps(uint32_t u);
+  // The newest candidate of the node's range at most bound, given that its
+  // oldest is.
+  int32_t NewestAtMost(const TreeSpan& s, uint32_t bound);
+};
+
+}  // namespace kelp::lz77
+
+#endif  // KELP_LZ77_MATCH_TREE_H
