@@ -133,9 +133,9 @@ class InducedSort {
   // placed in a register, which a text whose ranks induce the same symbol
   // for long stretches (runs of a short period, copies) runs through up
   // to twice as fast, and a text whose symbols change at every other rank
-  // at two thirds of the speed. The first sort, of the LMS substrings,
-  // counts how often the symbol changes (Run), and the last takes the form
-  // that suits that.
+  // at two thirds of the speed. The first pass over L positions counts how
+  // often the symbol changes, and the passes after it take the form that
+  // suits that (KeepBucket).
   template <bool kSameBucket>
   void InduceL() {
     BucketStarts();
@@ -209,9 +209,10 @@ class InducedSort {
     placed_ += placed;
   }
 
-  // Whether the symbols placed in the first sort changed seldom enough, or
-  // so often that the branch on a change is as good as never taken, for
-  // the last sort to keep the bucket of the last one in a register.
+  // Whether the symbols placed in the passes that counted them changed
+  // seldom enough, or so often that the branch on a change is as good as
+  // never taken, for the passes after them to keep the bucket of the last
+  // one in a register.
   bool KeepBucket() const {
     const int64_t changes = changes_;
     const int64_t placed = placed_;
@@ -225,7 +226,11 @@ class InducedSort {
       if (IsLms(i)) sa_[--bucket_[s_[i]]] = i;
     }
     InduceL<false>();
-    InduceS<false>();
+    if (KeepBucket()) {
+      InduceS<true>();
+    } else {
+      InduceS<false>();
+    }
   }
 
   // Equal LMS substrings: the same symbols and types up to the next LMS
@@ -318,8 +323,8 @@ class InducedSort {
   int32_t* bucket_;
   Scratch& scratch_;
   int32_t names_ = 0;
-  // Symbols placed by the first sort, and how often one differed from the
-  // one placed before it.
+  // Symbols placed by the passes that count them, and how often one
+  // differed from the one placed before it.
   int32_t placed_ = 0;
   int32_t changes_ = 0;
 };
@@ -332,23 +337,23 @@ class InducedSort {
 //
 // Carried from one position to the next, the length makes each position's
 // loads wait for the one before, a random read of the text and a compare
-// each. Where it is short, the position is compared afresh from its start,
-// 16 bytes without a branch on the bytes, which the processor can begin
-// before the position before it is done; only a long length is carried.
+// each. Where it is shorter than 8, the position is compared afresh from
+// its start, 8 bytes in one load, which the processor can begin before the
+// position before it is done; only longer lengths are carried, which a
+// text over few symbols, whose lengths are near log(n) / log(symbols),
+// then pays as before. (Afresh with 16 or 32 bytes costs such texts more
+// than carrying.)
 void BuildSharedByPosition(const uint8_t* text, int32_t n, const SuffixTables& t) {
-  constexpr int32_t kAfresh = 16;
   int32_t* shared = t.spare;
   shared[t.sa[0]] = n;
   for (int32_t r = 1; r < n; ++r) shared[t.sa[r]] = t.sa[r - 1];
-  const int32_t lastAfresh = n - kAfresh;  // the last start with 16 bytes to read
+  const int32_t lastAfresh = n - 8;  // the last start with 8 bytes to read
   int32_t h = 0;
   for (int32_t p = 0; p < n; ++p) {
     const int32_t q = shared[p];
-    if (h <= kAfresh && p <= lastAfresh && q <= lastAfresh) {
-      const int32_t first = kelp::EqualBytes(kelp::Load64(text + p) ^ kelp::Load64(text + q));  // 8 when equal
-      const int32_t second = kelp::EqualBytes(kelp::Load64(text + p + 8) ^ kelp::Load64(text + q + 8));
-      h = first + (second & -(first >> 3));
-      if (h == kAfresh) h = SharedPrefix(text, n, p, q, kAfresh);
+    if (h < 8 && p <= lastAfresh && q <= lastAfresh) {
+      h = kelp::EqualBytes(kelp::Load64(text + p) ^ kelp::Load64(text + q));  // 8 when all equal
+      if (h == 8) h = SharedPrefix(text, n, p, q, 8);
     } else {
       h = q == n ? 0 : SharedPrefix(text, n, p, q, h);
     }
