@@ -81,14 +81,18 @@ class InducedSort {
 
   // The type of i + 1 stays in a register from one step to the next, and
   // each position's flags are stored once, when the type before it is known.
+  // Locals, as a store of a flag byte could change any member as far as
+  // the compiler knows.
   void ClassifyAndCount() {
+    const Symbol* s = s_;
+    uint8_t* flags = isS_;
     uint8_t next = 0;  // n - 1 is L
     for (int32_t i = n_ - 2; i >= 0; --i) {
-      const uint8_t isS = (s_[i] < s_[i + 1]) | ((s_[i] == s_[i + 1]) & next);  // no branch
-      isS_[i + 1] = static_cast<uint8_t>(next | ((next & ~isS & kS) << 1));
+      const uint8_t isS = (s[i] < s[i + 1]) | ((s[i] == s[i + 1]) & next);  // no branch
+      flags[i + 1] = static_cast<uint8_t>(next | ((next & ~isS & kS) << 1));
       next = isS;
     }
-    isS_[0] = next;
+    flags[0] = next;
     CountSymbols();
   }
 
