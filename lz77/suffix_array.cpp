@@ -11,6 +11,7 @@
 #include "suffix_array.h"
 
 #include "byte_counts.h"
+#include "common/memory_access.h"
 #include "shared_prefix.h"
 
 namespace kelp::lz77 {
@@ -58,8 +59,13 @@ class InducedSort {
     const int32_t lmsCount = NameLmsSubstrings();
     SortLmsSuffixes(lmsCount);
     PlaceLmsSuffixes(lmsCount);
-    InduceL();
-    InduceS();
+    if (KeepBucket()) {
+      InduceL<true>();
+      InduceS<true>();
+    } else {
+      InduceL<false>();
+      InduceS<false>();
+    }
   }
 
  private:
@@ -75,14 +81,18 @@ class InducedSort {
 
   // The type of i + 1 stays in a register from one step to the next, and
   // each position's flags are stored once, when the type before it is known.
+  // Locals, as a store of a flag byte could change any member as far as
+  // the compiler knows.
   void ClassifyAndCount() {
+    const Symbol* s = s_;
+    uint8_t* flags = isS_;
     uint8_t next = 0;  // n - 1 is L
     for (int32_t i = n_ - 2; i >= 0; --i) {
-      const uint8_t isS = (s_[i] < s_[i + 1]) | ((s_[i] == s_[i + 1]) & next);  // no branch
-      isS_[i + 1] = static_cast<uint8_t>(next | ((next & ~isS & kS) << 1));
+      const uint8_t isS = (s[i] < s[i + 1]) | ((s[i] == s[i + 1]) & next);  // no branch
+      flags[i + 1] = static_cast<uint8_t>(next | ((next & ~isS & kS) << 1));
       next = isS;
     }
-    isS_[0] = next;
+    flags[0] = next;
     CountSymbols();
   }
 
@@ -115,6 +125,22 @@ class InducedSort {
 
   // L positions from left to right: each suffix placed is followed by the
   // L suffix one position before it. The sentinel, sorted first, gives n - 1.
+  //
+  // Plain branches on whether a rank induces one: measured on whole blocks
+  // they beat storing every rank's position, into a slot no one reads when
+  // it induces none, by 10 to 35%, as the stored slot and bucket then wait
+  // on the load of the type. Empty ranks (-1) and position 0 are passed
+  // over.
+  //
+  // Two forms (kSameBucket): one that reads and writes the bucket of each
+  // symbol it places, and one that keeps the bucket of the last symbol
+  // placed in a register, which a text whose ranks induce the same symbol
+  // for long stretches (runs of a short period, copies) runs through up
+  // to twice as fast, and a text whose symbols change at every other rank
+  // at two thirds of the speed. The first pass over L positions counts how
+  // often the symbol changes, and the passes after it take the form that
+  // suits that (KeepBucket).
+  template <bool kSameBucket>
   void InduceL() {
     BucketStarts();
     const Symbol* s = s_;
@@ -122,43 +148,79 @@ class InducedSort {
     int32_t* sa = sa_;
     int32_t* bucket = bucket_;
     const int32_t n = n_;
-    sa[bucket[s[n - 1]]++] = n - 1;
-    // Whether a rank induces one is as good as random, so a branch on it
-    // would mispredict half the time: a rank that induces none writes to a
-    // slot no one reads. Empty ranks (-1) and position 0 come in runs and
-    // are passed over by a branch, which also keeps them from making
-    // each other wait on one bucket.
-    int32_t unused = 0;
+    int32_t last = s[n - 1];
+    sa[bucket[last]++] = n - 1;
+    int32_t* at = sa + bucket[last];
+    int32_t changes = 0;
+    int32_t placed = 0;
     for (int32_t r = 0; r < n; ++r) {
       const int32_t i = sa[r];
       if (i <= 0) continue;
       const int32_t j = i - 1;
-      const bool induces = (isS[j] & kS) == 0;
-      int32_t& slot = bucket[s[j]];
-      int32_t* to = induces ? sa + slot : &unused;
-      *to = j;
-      slot += induces;
+      if ((isS[j] & kS) != 0) continue;
+      const int32_t c = s[j];
+      if constexpr (kSameBucket) {
+        if (c != last) {
+          bucket[last] = static_cast<int32_t>(at - sa);
+          last = c;
+          at = sa + bucket[c];
+        }
+        *at++ = j;
+      } else {
+        sa[bucket[c]++] = j;
+        changes += c != last;
+        last = c;
+        ++placed;
+      }
     }
+    changes_ += changes;
+    placed_ += placed;
   }
 
   // S positions from right to left, into the ends of their buckets.
+  template <bool kSameBucket>
   void InduceS() {
     BucketEnds();
     const Symbol* s = s_;
     const uint8_t* isS = isS_;
     int32_t* sa = sa_;
     int32_t* bucket = bucket_;
-    int32_t unused = 0;
+    int32_t last = 0;
+    int32_t* at = sa + bucket[0];
+    int32_t changes = 0;
+    int32_t placed = 0;
     for (int32_t r = n_ - 1; r >= 0; --r) {
       const int32_t i = sa[r];
       if (i <= 0) continue;
       const int32_t j = i - 1;
-      const bool induces = (isS[j] & kS) != 0;
-      int32_t& slot = bucket[s[j]];
-      slot -= induces;
-      int32_t* to = induces ? sa + slot : &unused;
-      *to = j;
+      if ((isS[j] & kS) == 0) continue;
+      const int32_t c = s[j];
+      if constexpr (kSameBucket) {
+        if (c != last) {
+          bucket[last] = static_cast<int32_t>(at - sa);
+          last = c;
+          at = sa + bucket[c];
+        }
+        *--at = j;
+      } else {
+        sa[--bucket[c]] = j;
+        changes += c != last;
+        last = c;
+        ++placed;
+      }
     }
+    changes_ += changes;
+    placed_ += placed;
+  }
+
+  // Whether the symbols placed in the passes that counted them changed
+  // seldom enough, or so often that the branch on a change is as good as
+  // never taken, for the passes after them to keep the bucket of the last
+  // one in a register.
+  bool KeepBucket() const {
+    const int64_t changes = changes_;
+    const int64_t placed = placed_;
+    return 4 * changes < placed || 20 * changes > 19 * placed;
   }
 
   void SortLmsSubstrings() {
@@ -167,8 +229,12 @@ class InducedSort {
     for (int32_t i = n_ - 1; i >= 1; --i) {
       if (IsLms(i)) sa_[--bucket_[s_[i]]] = i;
     }
-    InduceL();
-    InduceS();
+    InduceL<false>();
+    if (KeepBucket()) {
+      InduceS<true>();
+    } else {
+      InduceS<false>();
+    }
   }
 
   // Equal LMS substrings: the same symbols and types up to the next LMS
@@ -261,27 +327,42 @@ class InducedSort {
   int32_t* bucket_;
   Scratch& scratch_;
   int32_t names_ = 0;
+  // Symbols placed by the passes that count them, and how often one
+  // differed from the one placed before it.
+  int32_t placed_ = 0;
+  int32_t changes_ = 0;
 };
 
 // Each position's prefix shared with the suffix sorted just before it,
 // computed in text order: that shrinks by at most one from one position to
 // the next (Kasai et al.), and text order keeps the reads close together.
-// The spare table first holds the position sorted before each one.
+// The spare table first holds the position sorted before each one (n for
+// the first, which has none).
+//
+// Carried from one position to the next, the length makes each position's
+// loads wait for the one before, a random read of the text and a compare
+// each. Where it is shorter than 8, the position is compared afresh from
+// its start, 8 bytes in one load, which the processor can begin before the
+// position before it is done; only longer lengths are carried, which a
+// text over few symbols, whose lengths are near log(n) / log(symbols),
+// then pays as before. (Afresh with 16 or 32 bytes costs such texts more
+// than carrying.)
 void BuildSharedByPosition(const uint8_t* text, int32_t n, const SuffixTables& t) {
   int32_t* shared = t.spare;
-  shared[t.sa[0]] = -1;
+  shared[t.sa[0]] = n;
   for (int32_t r = 1; r < n; ++r) shared[t.sa[r]] = t.sa[r - 1];
+  const int32_t lastAfresh = n - 8;  // the last start with 8 bytes to read
   int32_t h = 0;
   for (int32_t p = 0; p < n; ++p) {
     const int32_t q = shared[p];
-    if (q < 0) {
-      shared[p] = 0;
-      h = 0;
-      continue;
+    if (h < 8 && p <= lastAfresh && q <= lastAfresh) {
+      h = kelp::EqualBytes(kelp::Load64(text + p) ^ kelp::Load64(text + q));  // 8 when all equal
+      if (h == 8) h = SharedPrefix(text, n, p, q, 8);
+    } else {
+      h = q == n ? 0 : SharedPrefix(text, n, p, q, h);
     }
-    h = SharedPrefix(text, n, p, q, h);
     shared[p] = h;
-    if (h > 0) --h;
+    h -= h > 0;
   }
 }
 

@@ -9,10 +9,12 @@
 // recurses on such texts; this costs three passes at most and a few rounds
 // over the groups that remain.
 //
-// The attempt is bounded, as it must cost little when it fails: when the
-// keys of evenly spread positions repeat, or once the rounds have passed
-// kRoundWorkPerByte group members per text byte, the text repeats itself at
-// length and the caller sorts it by inducing instead.
+// The attempt is bounded, as it must cost little when it fails: when one
+// key is held by far more positions than doubling sorts in a group, when
+// the keys of evenly spread positions repeat, or once the rounds have
+// passed kRoundWorkPerByte group members per text byte, the text repeats
+// itself at length and the caller sorts it by inducing instead. The first
+// two show before any sorting pass.
 //
 // Symbols are the byte values present, numbered in order, in as few bits as
 // their count needs, or in a code of varying length that keeps their order
@@ -72,6 +74,28 @@ constexpr int32_t kContentSamplingBits = 6;
 constexpr int32_t kContentRepeatShare = 16;
 constexpr int32_t kContentSamplesMax = kSuffixBlockMax / 16;
 constexpr uint64_t kContentMix = 0x9E3779B97F4A7C15u;
+// Keys, hashed, are counted in 2^kKeyCountBits counters, so that a key held
+// by far more positions than doubling sorts in a group (kGroupMembersMax)
+// shows before any sorting pass: a counter past twice that gives up at
+// once. Keys that share a counter only add to it, so such a key is never
+// missed; the keys of a block spread over this many counters put a few
+// dozen in each, far below the limit. Groups between the two limits are
+// found after the radix passes, as before. A text's keys are counted at
+// one position in kKeyCountStride (its loop is the one that the sort by
+// prefixes pays for when it keeps going), where a long run of a short
+// period still fills one counter past the limit over the stride.
+constexpr int32_t kKeyCountBits = 12;
+constexpr uint32_t kCounterLimit = 2 * kGroupMembersMax;
+constexpr int32_t kKeyCountStride = 4;
+constexpr uint64_t kKeyCountMix = 0xD6E8FEB86659FD93u;
+inline uint32_t KeyCounter(uint64_t key) {
+  return static_cast<uint32_t>((key * kKeyCountMix) >> (64 - kKeyCountBits));
+}
+bool AnyCounterOver(const uint32_t* counters, uint32_t limit) {
+  uint32_t fullest = 0;
+  for (int32_t k = 0; k < (1 << kKeyCountBits); ++k) fullest = std::max(fullest, counters[k]);
+  return fullest > limit;
+}
 
 // A key above a position, one 64-bit word each, kept in memory that the
 // construction owns as 32-bit words.
@@ -283,15 +307,20 @@ bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t)
   // The content samples go to sa, free until the counts.
   uint64_t key = 0;
   int32_t contentSamples = 0;
+  uint32_t keyCount[1 << kKeyCountBits] = {};
   for (int32_t i = n - 1; i >= 0; --i) {
     const uint8_t v = text[i];
     key = key >> length[v] | static_cast<uint64_t>(code[v]) << (keyBits - length[v]);
     StoreWord(words, i, key << kPositionBits | static_cast<uint32_t>(i));
+    if (i % kKeyCountStride == 0) ++keyCount[KeyCounter(key)];
     if (((key + 1) * kContentMix) >> (64 - kContentSamplingBits) == 0 && contentSamples <= kContentSamplesMax) {
       t.sa[contentSamples++] = i;
     }
   }
-  if (SamplesRepeat(words, n) || ContentSamplesRepeat(words, n, perKey, t.sa, contentSamples)) return false;
+  if (AnyCounterOver(keyCount, kCounterLimit / kKeyCountStride) || SamplesRepeat(words, n) ||
+      ContentSamplesRepeat(words, n, perKey, t.sa, contentSamples)) {
+    return false;
+  }
 
   // Least significant digit first, the counts of every digit taken in one
   // pass; a digit that all keys share is skipped. The counts live in sa
@@ -366,6 +395,15 @@ bool SortNamesByPrefix(const int32_t* s, int32_t m, int32_t alphabet, int32_t* s
   int32_t* bySecond = words + m;
   int32_t* count = words + 2 * m;  // alphabet + 1 <= m + 1 words
   const auto second = [&](int32_t i) { return i + 1 < m ? s[i + 1] + 1 : 0; };
+  // A pair held by far too many positions to double gives up at once,
+  // counted as the keys of texts are.
+  if (m > static_cast<int32_t>(kCounterLimit)) {
+    uint32_t pairCount[1 << kKeyCountBits] = {};
+    for (int32_t i = 0; i < m; ++i) {
+      ++pairCount[KeyCounter(static_cast<uint64_t>(s[i]) << 32 | static_cast<uint32_t>(second(i)))];
+    }
+    if (AnyCounterOver(pairCount, kCounterLimit)) return false;
+  }
   for (int32_t c = 0; c <= alphabet; ++c) count[c] = 0;
   for (int32_t i = 0; i < m; ++i) ++count[second(i)];
   for (int32_t c = 0, sum = 0; c <= alphabet; ++c) {

@@ -194,7 +194,23 @@ TEST(SuffixArray, EachSortAloneMatchesPlainSort) {
     for (size_t i = v.size() - run; i < v.size(); ++i) v[i] = "xy"[i % 2];
     return v;
   };
+  // A six-byte piece planted among random bytes: its positions share a key,
+  // a group that doubling sorts when it has 256 members and gives up on
+  // with more, however many other keys share a counter with it; and many
+  // more copies, which give up before any sorting pass.
+  const auto planted6 = [&](int copies) {
+    std::vector<uint8_t> v = kelp::test::RandomBytes(codeRng, kSuffixBlockMax);
+    const std::vector<uint8_t> six = kelp::test::RandomBytes(codeRng, 6);
+    const size_t spacing = v.size() / static_cast<size_t>(copies);
+    for (int k = 0; k < copies; ++k) {
+      std::copy(six.begin(), six.end(), v.begin() + static_cast<ptrdiff_t>(k * spacing + codeRng() % (spacing - 6)));
+    }
+    return v;
+  };
   std::vector<Case> cases = {
+      {"a six-byte piece planted 256 times", planted6(256), kKeepsGoing},
+      {"a six-byte piece planted 257 times", planted6(257), kGivesUp},
+      {"a six-byte piece planted 2000 times", planted6(2000), kGivesUp},
       {"four symbols ending in 300 bytes of xy", xyRun(300), kKeepsGoing},
       {"four symbols ending in 8536 bytes of xy", xyRun(8536), kGivesUp},
       {"four symbols in four of five pieces, random bytes in the rest", pieces, kKeepsGoing},
@@ -247,6 +263,18 @@ TEST(SuffixArray, NamesSortedByPrefixMatchPlainSort) {
   };
   std::vector<int32_t> halves = names(20000, 15000);
   std::copy(halves.begin(), halves.begin() + 10000, halves.begin() + 10000);
+  // One pair of names planted among distinct ones: a group of its
+  // positions that doubling sorts with 256 members and gives up on with
+  // more, or far more, before any sorting pass.
+  const auto plantedPair = [&](int copies) {
+    std::vector<int32_t> s = names(20000, 20000);
+    for (int k = 0; k < copies; ++k) {
+      const size_t at = static_cast<size_t>(k) * (s.size() / static_cast<size_t>(copies));
+      s[at] = 7;
+      s[at + 1] = 11;
+    }
+    return s;
+  };
   std::vector<Case> cases = {
       {"one name", {0}, 1, kKeepsGoing},
       {"two equal names", {0, 0}, 1, kKeepsGoing},
@@ -255,6 +283,9 @@ TEST(SuffixArray, NamesSortedByPrefixMatchPlainSort) {
       {"6000 names of 1500", names(6000, 1500), 1500, kKeepsGoing},
       {"3000 names of 40", names(3000, 40), 40, kKeepsGoing},
       {"a half copied", halves, 15000, kGivesUp},
+      {"a pair planted 256 times", plantedPair(256), 20000, kKeepsGoing},
+      {"a pair planted 257 times", plantedPair(257), 20000, kGivesUp},
+      {"a pair planted 3000 times", plantedPair(3000), 20000, kGivesUp},
   };
   for (int k = 0; k < 300; ++k) {
     const size_t m = 6 + rng() % 200;
