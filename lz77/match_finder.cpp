@@ -63,11 +63,11 @@ namespace {
 // that an input whose searches cost hundreds of units a byte from its start
 // moves early, and one that costs little until late keeps its buckets.
 //
-// A move pays for the suffix array, 6 to 7 ms on a block of few symbols
-// on the benchmark machine (more on long repeats), and the work spent
-// before it is lost, so a block should move only once its bucket search
-// would cost more than that: the limit is about that cost in units, not
-// what real blocks spend. Real blocks stay well below the line: the
+// A move pays for the suffix array and its tree, 4 to 6 ms on a block of
+// few symbols on the benchmark machine (the limit was set when it cost 6
+// to 7), and the work spent before it is lost, so a block should move only
+// once its bucket search would cost more than that: the limit is about
+// that cost in units, not what real blocks spend. Real blocks stay well below the line: the
 // benchmark's corpus blocks reach 40% of it at most (binary/2, 2.3 million
 // units at its end); of 36,328 blocks of 64 KiB cut from /usr (executables,
 // shared and static libraries, headers, documents, translations) 93 cross

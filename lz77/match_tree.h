@@ -1,5 +1,5 @@
 // The match search over a block's suffix array, as a query in its tree of
-// LCP intervals, whose cost does not depend on what the block holds.
+// LCP intervals, whose cost per search is bounded whatever the block holds.
 //
 // The rule it answers: at position i, over the candidates j <= i - 2 (the
 // positions that start a node of the pair index), value(j) = min(LCP(i, j),
