@@ -117,7 +117,7 @@ int32_t CCompressLZ77::FindLonger(const uint8_t* src, int32_t srclen, int32_t nS
       bestLen = 2;
       bestPos = pairPos;
     }
-    if (bSuffixSearch) SearchSuffixArray(src, srclen, nSeekStart, bestLen, bestPos);
+    if (bSuffixSearch) SearchSuffixArray(nSeekStart, bestLen, bestPos);
   }
   *nMatchPos = bestPos;
   return bestLen;

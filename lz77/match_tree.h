@@ -89,8 +89,8 @@ struct MatchTree {
   // sorted before it, sharedBefore[p].
   void Build(const uint8_t* text, int32_t n, const int32_t* sa, const int32_t* sharedBefore);
 
-  // The best (value, candidate) at position i <= n - 3, as above; false
-  // when no value reaches 3.
+  // The best (value, candidate) at position i <= n - 3, as above; false,
+  // and neither written, when no value reaches 3.
   bool Search(int32_t i, int32_t& length, int32_t& position);
 
  private:

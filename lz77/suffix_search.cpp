@@ -1,6 +1,6 @@
 // The match search in the block's suffix array: the tree of its LCP
-// intervals answers each search in O(log n) steps, whatever the block holds
-// (see match_tree.h).
+// intervals answers each search in O(log n) steps up the tree and a bounded
+// scan for ties, whatever the block holds (see match_tree.h).
 #include <kelp/lz77.h>
 #include "match_tree.h"
 #include "suffix_array.h"
@@ -12,14 +12,7 @@ void CCompressLZ77::SortCandidates(int32_t srclen) {
   pMatchTree->Build(pWndBase, srclen, t.sa, t.spare);
 }
 
-void CCompressLZ77::SearchSuffixArray(const uint8_t* src, int32_t srclen, int32_t nSeekStart,
-                                      int32_t& bestLen, int32_t& bestPos) {
-  (void)src;
-  (void)srclen;
-  int32_t length;
-  int32_t position;
-  if (pMatchTree->Search(nSeekStart, length, position)) {
-    bestLen = length;
-    bestPos = position;
-  }
+void CCompressLZ77::SearchSuffixArray(int32_t nSeekStart, int32_t& bestLen, int32_t& bestPos) {
+  // Search leaves both as they are when nothing beats the pair's node.
+  pMatchTree->Search(nSeekStart, bestLen, bestPos);
 }

@@ -189,8 +189,7 @@ class KELP_API CCompressLZ77 : public CCompress {
   // the work it may spend.
   bool SearchBuckets(const uint8_t* src, int32_t srclen, int32_t nSeekStart, int32_t& bestLen,
                      int32_t& bestPos);
-  void SearchSuffixArray(const uint8_t* src, int32_t srclen, int32_t nSeekStart, int32_t& bestLen,
-                         int32_t& bestPos);
+  void SearchSuffixArray(int32_t nSeekStart, int32_t& bestLen, int32_t& bestPos);
   uint32_t BucketAllowance(int32_t nSeekStart) const;
   // Builds the suffix array of the block and keeps the candidates in it.
   void SortCandidates(int32_t srclen);
