@@ -240,6 +240,33 @@ bool StepUntilSorted(int32_t n, int32_t perKey, const uint32_t* keys, int32_t* s
   return true;
 }
 
+// The items of one bucket of more than kInsertionRun, a key's low bits
+// above position bits, in key order: many (a few top digits that most keys
+// share, as in texts built from a few dozen pieces) by bytes of the key,
+// least significant first, through spare, as std::sort takes several times
+// as long there.
+constexpr int32_t kBucketRadixMin = 64;
+void SortBucket(uint32_t* items, int32_t count, int32_t positionBits, uint32_t* spare) {
+  if (count < kBucketRadixMin) {
+    std::sort(items, items + count);
+    return;
+  }
+  uint32_t* from = items;
+  uint32_t* to = spare;
+  for (int32_t shift = positionBits; shift < 32; shift += 8) {
+    uint32_t start[256] = {};
+    for (int32_t k = 0; k < count; ++k) ++start[(from[k] >> shift) & 0xFF];
+    for (uint32_t v = 0, sum = 0; v < 256; ++v) {
+      const uint32_t c = start[v];
+      start[v] = sum;
+      sum += c;
+    }
+    for (int32_t k = 0; k < count; ++k) to[start[(from[k] >> shift) & 0xFF]++] = from[k];
+    std::swap(from, to);
+  }
+  if (from != items) std::memcpy(items, from, sizeof(uint32_t) * static_cast<size_t>(count));
+}
+
 // Whether the keys of kSamples evenly spread positions repeat too often.
 bool SamplesRepeat(const uint32_t* words, int32_t n) {
   uint64_t keys[kSamples];
@@ -345,13 +372,11 @@ bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t)
   const int32_t topBits = std::max(positionBits - kBucketShareBits, 1);
   const int32_t lowBits = kKeyBits - topBits;
   const uint32_t buckets = 1u << topBits;
-  std::memset(bucket, 0, sizeof(uint32_t) * buckets);
   // The content samples go to sa, free until the sort.
   int32_t contentSamples = 0;
   uint32_t keyCount[1 << kKeyCountBits] = {};
   const auto record = [&](int32_t i, uint32_t key) {
     keys[i] = key;
-    ++bucket[key >> lowBits];
     if (i % kKeyCountStride == 0) ++keyCount[KeyCounter(key)];
     if (((uint64_t{key} + 1) * kContentMix) >> (64 - kContentSamplingBits) == 0 &&
         contentSamples <= kContentSamplesMax) {
@@ -397,10 +422,20 @@ bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t)
   }
 
   // One pass of counting sort by the top digit, items of the key's other
-  // bits above the position; bucket[b] ends as the end of bucket b.
+  // bits above the position. The buckets of more than one item are listed
+  // (start and count less one, 16 bits each) as the counts are summed,
+  // without a branch, to be sorted alone in cache afterwards; the runs of
+  // equal keys in them are the first groups.
   uint32_t* items = reinterpret_cast<uint32_t*>(t.scratch);
+  int32_t* group = t.scratch + n;
+  auto* multiple = reinterpret_cast<uint32_t*>(t.scratch + 2 * n);
+  int32_t multiples = 0;
+  std::memset(bucket, 0, sizeof(uint32_t) * buckets);
+  for (int32_t i = 0; i < n; ++i) ++bucket[keys[i] >> lowBits];
   for (uint32_t b = 0, sum = 0; b < buckets; ++b) {
     const uint32_t c = bucket[b];
+    multiple[multiples] = sum << 16 | ((c - 1) & 0xFFFF);
+    multiples += c > 1;
     bucket[b] = sum;
     sum += c;
   }
@@ -409,26 +444,15 @@ bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t)
     const uint32_t k = keys[i];
     items[bucket[k >> lowBits]++] = (k & lowMask) << positionBits | static_cast<uint32_t>(i);
   }
-
-  // Buckets of more than one item, listed without a branch, each sorted
-  // alone in cache; runs of equal keys in them are the first groups.
-  int32_t* group = t.scratch + n;
-  int32_t* multiple = t.scratch + 2 * n;
-  int32_t multiples = 0;
-  for (uint32_t b = 0, from = 0; b < buckets; ++b) {
-    multiple[multiples] = static_cast<int32_t>(b);
-    multiples += bucket[b] - from > 1;
-    from = bucket[b];
-  }
   int32_t groups = 0;
   for (int32_t k = 0; k < multiples; ++k) {
-    const auto b = static_cast<uint32_t>(multiple[k]);
-    const uint32_t from = b == 0 ? 0 : bucket[b - 1];
-    const uint32_t to = bucket[b];
+    const uint32_t from = multiple[k] >> 16;
+    const uint32_t to = from + (multiple[k] & 0xFFFF) + 1;
     if (to - from <= kInsertionRun) {
       InsertionSort(items + from, static_cast<int32_t>(to - from));
     } else {
-      std::sort(items + from, items + to);
+      SortBucket(items + from, static_cast<int32_t>(to - from), positionBits,
+                 reinterpret_cast<uint32_t*>(t.sa) + from);
     }
     for (uint32_t r = from; r < to;) {
       const uint32_t runKey = items[r] >> positionBits;
