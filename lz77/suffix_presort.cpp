@@ -277,7 +277,7 @@ bool SamplesRepeat(const uint32_t* words, int32_t n) {
   int32_t repeats = 0;
   int32_t run = 1;
   int32_t longestRun = 1;
-  InsertionSort(keys, samples);
+  std::sort(keys, keys + samples);
   for (int32_t k = 1; k < samples; ++k) {
     const bool same = keys[k] == keys[k - 1];
     repeats += same;
@@ -287,20 +287,30 @@ bool SamplesRepeat(const uint32_t* words, int32_t n) {
   return repeats > kSampleRepeats || longestRun > kSampleRunMax;
 }
 
+// 64-bit items in memory of 32-bit words, from the first 8-byte boundary.
+uint64_t* AlignedWords(int32_t* words) {
+  if (reinterpret_cast<uintptr_t>(words) % alignof(uint64_t) != 0) ++words;
+  return reinterpret_cast<uint64_t*>(words);
+}
+
 // Whether the content samples (positions) repeat too often: a sample
 // repeats when another has its key and the keys one and two lengths further
 // on too, a stretch of three keys copied, as texts of few distinct keys
 // (small alphabets, colliding triples) have equal keys without copies.
-bool ContentSamplesRepeat(const uint32_t* words, int32_t n, int32_t perKey, int32_t* samples,
-                          int32_t count) {
+bool ContentSamplesRepeat(const uint32_t* words, int32_t n, int32_t perKey, const int32_t* samples,
+                          int32_t count, uint64_t* items) {
   if (count > kContentSamplesMax) return true;
-  const auto keyAt = [&](int32_t p) { return p < n ? uint64_t{words[p]} : ~uint64_t{0} - p; };
-  std::sort(samples, samples + count, [&](int32_t a, int32_t b) { return keyAt(a) < keyAt(b); });
+  const auto keyAt = [&](int64_t p) { return p < n ? uint64_t{words[p]} : ~uint64_t{0} - static_cast<uint64_t>(p); };
+  // Each sample's key above its position, sorted.
+  for (int32_t k = 0; k < count; ++k) {
+    items[k] = uint64_t{words[samples[k]]} << 32 | static_cast<uint32_t>(samples[k]);
+  }
+  std::sort(items, items + count);
   int32_t repeats = 0;
   for (int32_t k = 1; k < count; ++k) {
-    const int32_t a = samples[k - 1];
-    const int32_t b = samples[k];
-    repeats += keyAt(a) == keyAt(b) && keyAt(a + perKey) == keyAt(b + perKey) &&
+    const int64_t a = static_cast<uint32_t>(items[k - 1]);
+    const int64_t b = static_cast<uint32_t>(items[k]);
+    repeats += items[k - 1] >> 32 == items[k] >> 32 && keyAt(a + perKey) == keyAt(b + perKey) &&
                keyAt(a + 2 * perKey) == keyAt(b + 2 * perKey);
   }
   return repeats * kContentRepeatShare > count;
@@ -417,7 +427,7 @@ bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t)
     }
   }
   if (AnyCounterOver(keyCount, kCounterLimit / kKeyCountStride) || SamplesRepeat(keys, n) ||
-      ContentSamplesRepeat(keys, n, perKey, t.sa, contentSamples)) {
+      ContentSamplesRepeat(keys, n, perKey, t.sa, contentSamples, AlignedWords(t.scratch))) {
     return false;
   }
 
