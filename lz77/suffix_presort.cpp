@@ -246,6 +246,9 @@ bool StepUntilSorted(int32_t n, int32_t perKey, const uint32_t* keys, int32_t* s
 // least significant first, through spare, as std::sort takes several times
 // as long there.
 constexpr int32_t kBucketRadixMin = 64;
+// Buckets of more than kInsertionRun holding more than one item in
+// kLargeShare make the whole block go through a first pass by the low bits.
+constexpr uint32_t kLargeShare = 8;
 void SortBucket(uint32_t* items, int32_t count, int32_t positionBits, uint32_t* spare) {
   if (count < kBucketRadixMin) {
     std::sort(items, items + count);
@@ -442,23 +445,49 @@ bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t)
   int32_t multiples = 0;
   std::memset(bucket, 0, sizeof(uint32_t) * buckets);
   for (int32_t i = 0; i < n; ++i) ++bucket[keys[i] >> lowBits];
+  uint32_t inLarge = 0;  // items in buckets that insertion does not sort
   for (uint32_t b = 0, sum = 0; b < buckets; ++b) {
     const uint32_t c = bucket[b];
     multiple[multiples] = sum << 16 | ((c - 1) & 0xFFFF);
     multiples += c > 1;
+    inLarge += c > kInsertionRun ? c : 0;
     bucket[b] = sum;
     sum += c;
   }
+  // Where many items lie in large buckets (keys of a few hundred pieces),
+  // a first pass by the key's other bits leaves every bucket sorted: one
+  // more counting sort instead of thousands of small sorts. Keys then have
+  // 16 bits below the top digit, which the counts of one pass cover.
+  const bool presorted = lowBits == 16 && inLarge * kLargeShare > static_cast<uint32_t>(n);
   const uint32_t lowMask = (1u << lowBits) - 1;
-  for (int32_t i = 0; i < n; ++i) {
-    const uint32_t k = keys[i];
-    items[bucket[k >> lowBits]++] = (k & lowMask) << positionBits | static_cast<uint32_t>(i);
+  if (presorted) {
+    uint32_t* lowStart = items + n;  // the group list's room, not yet used
+    auto* byLow = reinterpret_cast<uint32_t*>(t.sa);
+    std::memset(lowStart, 0, sizeof(uint32_t) << 16);
+    for (int32_t i = 0; i < n; ++i) ++lowStart[keys[i] & 0xFFFF];
+    for (uint32_t v = 0, sum = 0; v < (1u << 16); ++v) {
+      const uint32_t c = lowStart[v];
+      lowStart[v] = sum;
+      sum += c;
+    }
+    for (int32_t i = 0; i < n; ++i) byLow[lowStart[keys[i] & 0xFFFF]++] = static_cast<uint32_t>(i);
+    for (int32_t r = 0; r < n; ++r) {
+      const uint32_t p = byLow[r];
+      const uint32_t k = keys[p];
+      items[bucket[k >> 16]++] = (k & 0xFFFF) << 16 | p;
+    }
+  } else {
+    for (int32_t i = 0; i < n; ++i) {
+      const uint32_t k = keys[i];
+      items[bucket[k >> lowBits]++] = (k & lowMask) << positionBits | static_cast<uint32_t>(i);
+    }
   }
   int32_t groups = 0;
   for (int32_t k = 0; k < multiples; ++k) {
     const uint32_t from = multiple[k] >> 16;
     const uint32_t to = from + (multiple[k] & 0xFFFF) + 1;
-    if (to - from <= kInsertionRun) {
+    if (presorted) {
+    } else if (to - from <= kInsertionRun) {
       InsertionSort(items + from, static_cast<int32_t>(to - from));
     } else {
       SortBucket(items + from, static_cast<int32_t>(to - from), positionBits,
