@@ -1,30 +1,32 @@
 // Suffix sorting by the first few symbols, for texts whose suffixes part
 // early (random over few symbols, colliding triples): each position's first
-// 36 bits' worth of symbols (24 for alphabets of up to four) become one key,
-// the keys are sorted by up to three passes of a 12-bit radix sort, and
-// suffixes with equal keys are put in order by doubling (Manber and Myers,
-// Larsson and Sadakane): a group that shares h symbols is sorted by the
-// ranks of the suffixes h further on, which orders it by 2h symbols.
-// Inducing (SA-IS) costs several passes with random reads per level and
-// recurses on such texts; this costs three passes at most and a few rounds
-// over the groups that remain.
+// symbols become one 32-bit key, the keys are sorted by one counting pass on
+// a top digit as wide as the positions (a key or two per bucket), each
+// bucket then alone in cache, and suffixes with equal keys are put in order
+// by the keys one key length further on, round by round. Inducing (SA-IS)
+// costs several passes with random reads per level and recurses on such
+// texts; this costs one pass that moves every position, and work only on
+// the few buckets and groups that hold more than one.
 //
 // The attempt is bounded, as it must cost little when it fails: when one
-// key is held by far more positions than doubling sorts in a group, when
-// the keys of evenly spread positions repeat, or once the rounds have
-// passed kRoundWorkPerByte group members per text byte, the text repeats
-// itself at length and the caller sorts it by inducing instead. The first
-// two show before any sorting pass.
+// key is held by far more positions than a group may hold, when the keys of
+// evenly spread positions repeat, or once the rounds have passed
+// kRoundWorkPerByte group members per text byte, the text repeats itself at
+// length and the caller sorts it by inducing instead. The first two show
+// before any sorting pass.
 //
-// Symbols are the byte values present, numbered in order, in as few bits as
-// their count needs, or in a code of varying length that keeps their order
-// when a few values fill most of the text (OrderedCode); past the text's
-// end a key holds 0s. Equal keys then mean equal bytes as far as both
-// suffixes reach within the key, and a key that differs orders its suffixes
-// as their bytes do (a suffix that ends, padded with 0 bits, sorts no later
-// than one that goes on).
+// Symbols are the byte values present, numbered in order: a key is perKey
+// of them as the digits of a number in base `symbols`, scaled to fill the
+// 32 bits; or, when a few values fill most of the text, a code of varying
+// length that keeps their order (OrderedCode). Past the text's end a key
+// holds 0s. Equal keys then mean equal bytes as far as both suffixes reach
+// within the key, and a key that differs orders its suffixes as their bytes
+// do (a suffix that ends, padded with 0s, sorts no later than one that goes
+// on).
 //
-// The same doubling sorts the string of names that induced sorting reduces
+// Doubling (Manber and Myers, Larsson and Sadakane: a group that shares h
+// symbols is sorted by the ranks of the suffixes h further on, which orders
+// it by 2h symbols) sorts the string of names that induced sorting reduces
 // a text to, when most names are distinct: its suffixes are grouped by their
 // first two names by two counting sorts, and the recursion of inducing is
 // left for strings that repeat themselves.
@@ -40,17 +42,20 @@ namespace kelp::lz77 {
 namespace {
 
 constexpr int32_t kInsertionRun = 16;
+// When more than one item in kLargeShare lies in a bucket of more than
+// kInsertionRun (a few top digits that most keys share, as in texts built
+// from a few hundred pieces), a first counting pass by the keys' low bits
+// leaves every bucket sorted, cheaper than thousands of sorts.
+constexpr uint32_t kLargeShare = 8;
 constexpr int32_t kGroupMembersMax = 256;
 constexpr int32_t kRoundWorkPerByte = 1;
 // The same bound for a string of names, per name.
 constexpr int32_t kNameRoundWork = 2;
-// Keys of 32 bits: twelve symbols of two bits or ten of three already part
-// nearly every pair of suffixes in a block, and a key with its position
-// fits one 64-bit word in the few sorts that need both.
+// Keys of 32 bits: sixteen symbols of four, thirteen of five or four bytes
+// already part nearly every pair of suffixes in a block, and the top digit
+// (as many bits as positions) leaves the rest of a key room beside the
+// position in 32 bits.
 constexpr int32_t kKeyBits = 32;
-// Keys of a top digit take as many bits as positions less these, a few
-// keys in a bucket on average.
-constexpr int32_t kBucketShareBits = 0;
 constexpr int32_t kSmallAlphabetBits = 2;
 // Keys of evenly spread positions that the sort samples first: when more
 // than kSampleRepeats of them equal another, the text repeats itself and
@@ -59,7 +64,7 @@ constexpr int32_t kSamples = 256;
 constexpr int32_t kSampleRepeats = 32;
 // Nor may one key be shared by more than kSampleRunMax of them: in a full
 // block its group would hold thousands of suffixes (a run of a short
-// period, say), far past what doubling may sort (kGroupMembersMax).
+// period, say), far past what a group may hold (kGroupMembersMax).
 constexpr int32_t kSampleRunMax = 8;
 // Positions sampled by their key's value too, about one in
 // 2^kContentSamplingBits, so that two copies of a stretch are sampled at the
@@ -73,12 +78,12 @@ constexpr int32_t kContentRepeatShare = 16;
 constexpr int32_t kContentSamplesMax = kSuffixBlockMax / 16;
 constexpr uint64_t kContentMix = 0x9E3779B97F4A7C15u;
 // Keys, hashed, are counted in 2^kKeyCountBits counters, so that a key held
-// by far more positions than doubling sorts in a group (kGroupMembersMax)
+// by far more positions than a group may hold (kGroupMembersMax)
 // shows before any sorting pass: a counter past twice that gives up at
 // once. Keys that share a counter only add to it, so such a key is never
 // missed; the keys of a block spread over this many counters put a few
 // dozen in each, far below the limit. Groups between the two limits are
-// found after the radix passes, as before. A text's keys are counted at
+// found when the buckets are sorted. A text's keys are counted at
 // one position in kKeyCountStride (its loop is the one that the sort by
 // prefixes pays for when it keeps going), where a long run of a short
 // period still fills one counter past the limit over the stride.
@@ -241,14 +246,10 @@ bool StepUntilSorted(int32_t n, int32_t perKey, const uint32_t* keys, int32_t* s
 }
 
 // The items of one bucket of more than kInsertionRun, a key's low bits
-// above position bits, in key order: many (a few top digits that most keys
-// share, as in texts built from a few dozen pieces) by bytes of the key,
-// least significant first, through spare, as std::sort takes several times
-// as long there.
+// above position bits, in key order: from kBucketRadixMin on by bytes of
+// the key, least significant first, through spare, where std::sort takes
+// several times as long.
 constexpr int32_t kBucketRadixMin = 64;
-// Buckets of more than kInsertionRun holding more than one item in
-// kLargeShare make the whole block go through a first pass by the low bits.
-constexpr uint32_t kLargeShare = 8;
 void SortBucket(uint32_t* items, int32_t count, int32_t positionBits, uint32_t* spare) {
   if (count < kBucketRadixMin) {
     std::sort(items, items + count);
@@ -382,7 +383,7 @@ bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t)
   uint32_t* keys = reinterpret_cast<uint32_t*>(t.lcp);
   uint32_t* bucket = reinterpret_cast<uint32_t*>(t.spare);
   const int32_t positionBits = std::bit_width(static_cast<uint32_t>(n - 1));
-  const int32_t topBits = std::max(positionBits - kBucketShareBits, 1);
+  const int32_t topBits = positionBits;
   const int32_t lowBits = kKeyBits - topBits;
   const uint32_t buckets = 1u << topBits;
   // The content samples go to sa, free until the sort.
@@ -439,9 +440,13 @@ bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t)
   // (start and count less one, 16 bits each) as the counts are summed,
   // without a branch, to be sorted alone in cache afterwards; the runs of
   // equal keys in them are the first groups.
+  // Scratch: the items, then the group list (n words) or, before it, the
+  // counts of a first pass by the low bits (2^16 words), then the list of
+  // buckets of more than one item (n / 2 words at most).
   uint32_t* items = reinterpret_cast<uint32_t*>(t.scratch);
   int32_t* group = t.scratch + n;
-  auto* multiple = reinterpret_cast<uint32_t*>(t.scratch + 2 * n);
+  auto* multiple = reinterpret_cast<uint32_t*>(t.scratch + n + kSuffixBlockMax);
+  static_assert(2 * kSuffixBlockMax + kSuffixBlockMax / 2 <= kSuffixTablesWords - (3 * kSuffixBlockMax + 1));
   int32_t multiples = 0;
   std::memset(bucket, 0, sizeof(uint32_t) * buckets);
   for (int32_t i = 0; i < n; ++i) ++bucket[keys[i] >> lowBits];
@@ -454,14 +459,12 @@ bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t)
     bucket[b] = sum;
     sum += c;
   }
-  // Where many items lie in large buckets (keys of a few hundred pieces),
-  // a first pass by the key's other bits leaves every bucket sorted: one
-  // more counting sort instead of thousands of small sorts. Keys then have
-  // 16 bits below the top digit, which the counts of one pass cover.
+  // Where many items lie in large buckets, a first pass by the keys' other
+  // bits (kLargeShare), in full blocks, where those are 16 bits.
   const bool presorted = lowBits == 16 && inLarge * kLargeShare > static_cast<uint32_t>(n);
   const uint32_t lowMask = (1u << lowBits) - 1;
   if (presorted) {
-    uint32_t* lowStart = items + n;  // the group list's room, not yet used
+    auto* lowStart = reinterpret_cast<uint32_t*>(group);  // not yet used
     auto* byLow = reinterpret_cast<uint32_t*>(t.sa);
     std::memset(lowStart, 0, sizeof(uint32_t) << 16);
     for (int32_t i = 0; i < n; ++i) ++lowStart[keys[i] & 0xFFFF];

@@ -143,9 +143,9 @@ TEST(SuffixArray, EachSortAloneMatchesPlainSort) {
   }
   // Triples drawn from a set: few distinct keys, many equal ones, no
   // copies, and most keys in a few hundred buckets of their first bytes, so
-  // that buckets are large: in a full block they take a first pass by the
-  // keys' low bits, in shorter ones each is sorted alone, by bytes when it
-  // holds 64 or more and by comparisons below that.
+  // that buckets are large: in blocks of more than 32768 bytes they take a
+  // first pass by the keys' low bits, in shorter ones each is sorted alone,
+  // by bytes when it holds 64 or more and by comparisons below that.
   const auto triplesFrom = [&](size_t setSize, size_t length) {
     std::vector<uint8_t> triples;
     std::vector<uint32_t> set(setSize);
@@ -232,6 +232,7 @@ TEST(SuffixArray, EachSortAloneMatchesPlainSort) {
       {"a string planted 24 times", planted, kKeepsGoing},
       {"300-byte pieces copied ten times", copied, kKeepsGoing},
       {"triples drawn from 256", triples, kKeepsGoing},
+      {"40000 bytes of triples drawn from 256", triplesFrom(256, 40000), kKeepsGoing},
       {"20000 bytes of triples drawn from 256", triplesFrom(256, 20000), kKeepsGoing},
       {"30000 bytes of triples drawn from 64", triplesFrom(64, 30000), kKeepsGoing},
       {"65536 bytes over 3", kelp::test::FewSymbols(rng, kSuffixBlockMax, 3), kKeepsGoing},
