@@ -423,12 +423,26 @@ bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t)
       high[v] = low[v] * (power / base);
       number += byteCount[v] != 0;
     }
-    uint64_t key = 0;
-    for (int32_t j = 0; j < perKey; ++j) key = key * base + (j < n ? low[text[j]] : 0);
-    for (int32_t i = 0; i < n; ++i) {
-      record(i, static_cast<uint32_t>(key));
-      key = (key - high[text[i]]) * base + (i + perKey < n ? low[text[i + perKey]] : 0);
+    const auto keyAt = [&](int32_t i) {
+      uint64_t key = 0;
+      for (int32_t j = i; j < i + perKey; ++j) key = key * base + (j < n ? low[text[j]] : 0);
+      return key;
+    };
+    const auto roll = [&](uint64_t key, int32_t i) {
+      return (key - high[text[i]]) * base + (i + perKey < n ? low[text[i + perKey]] : 0);
+    };
+    // The two halves rolled side by side, as each step waits for a
+    // multiply; the second reaches the last position.
+    const int32_t half = n / 2;
+    uint64_t first = keyAt(0);
+    uint64_t second = keyAt(half);
+    for (int32_t i = 0; i < half; ++i) {
+      record(i, static_cast<uint32_t>(first));
+      record(half + i, static_cast<uint32_t>(second));
+      first = roll(first, i);
+      second = roll(second, half + i);
     }
+    if (n % 2 != 0) record(n - 1, static_cast<uint32_t>(second));
   }
   if (AnyCounterOver(keyCount, kCounterLimit / kKeyCountStride) || SamplesRepeat(keys, n) ||
       ContentSamplesRepeat(keys, n, perKey, t.sa, contentSamples, AlignedWords(t.scratch))) {
