@@ -77,22 +77,32 @@ class InducedSort {
   // The reduced string is sorted by prefixes when at least one name in
   // this many is distinct.
   static constexpr int32_t kNamesPerPrefixSort = 4;
+  // The length stored for the last LMS substring, which runs into the
+  // sentinel and equals no other; every other is at least 2.
+  static constexpr int32_t kRunsIntoSentinel = 0;
   bool IsLms(int32_t i) const { return (isS_[i] & kLms) != 0; }
 
   // The type of i + 1 stays in a register from one step to the next, and
   // each position's flags are stored once, when the type before it is known.
+  // The LMS positions go, in text order, to the end of the spare words.
   // Locals, as a store of a flag byte could change any member as far as
   // the compiler knows.
   void ClassifyAndCount() {
     const Symbol* s = s_;
     uint8_t* flags = isS_;
-    uint8_t next = 0;  // n - 1 is L
+    int32_t* list = scratch_.spare;
+    int32_t w = n_ / 2 + 1;  // LMS positions are at least 2 apart, and not 0
+    uint8_t next = 0;        // n - 1 is L
     for (int32_t i = n_ - 2; i >= 0; --i) {
       const uint8_t isS = (s[i] < s[i + 1]) | ((s[i] == s[i + 1]) & next);  // no branch
-      flags[i + 1] = static_cast<uint8_t>(next | ((next & ~isS & kS) << 1));
+      const uint8_t lms = next & ~isS & kS;
+      flags[i + 1] = static_cast<uint8_t>(next | (lms << 1));
+      list[w - 1] = i + 1;
+      w -= lms;
       next = isS;
     }
     flags[0] = next;
+    lmsList_ = list + w;
     CountSymbols();
   }
 
@@ -226,8 +236,11 @@ class InducedSort {
   void SortLmsSubstrings() {
     for (int32_t r = 0; r < n_; ++r) sa_[r] = -1;
     BucketEnds();
-    for (int32_t i = n_ - 1; i >= 1; --i) {
-      if (IsLms(i)) sa_[--bucket_[s_[i]]] = i;
+    const int32_t* list = lmsList_;
+    const auto m = static_cast<int32_t>(scratch_.spare + n_ / 2 + 1 - list);
+    for (int32_t k = m - 1; k >= 0; --k) {
+      const int32_t p = list[k];
+      sa_[--bucket_[s_[p]]] = p;
     }
     InduceL<false>();
     if (KeepBucket()) {
@@ -237,25 +250,32 @@ class InducedSort {
     }
   }
 
-  // Equal LMS substrings: the same symbols and types up to the next LMS
-  // position, reached at the same offset. The one that runs into the
-  // sentinel equals no other. The types need no test of their own: both
-  // substrings end on an S position, and from there back each type follows
-  // from the symbols and the type after it.
-  bool SameLmsSubstring(int32_t a, int32_t b) const {
-    for (int32_t k = 0;; ++k) {
-      if (a + k == n_ || b + k == n_) return false;
-      if (s_[a + k] != s_[b + k]) return false;
-      if (k > 0) {
-        const bool endA = IsLms(a + k);
-        const bool endB = IsLms(b + k);
-        if (endA || endB) return endA && endB;
+  // Whether the LMS substrings at a and b, both count symbols long and
+  // inside the text, are equal: 8 bytes at a time for a text of bytes.
+  bool SameSymbols(int32_t a, int32_t b, int32_t count) const {
+    const Symbol* x = s_ + a;
+    const Symbol* y = s_ + b;
+    if constexpr (sizeof(Symbol) == 1) {
+      if (count >= 8) {
+        for (int32_t k = 0; k + 8 < count; k += 8) {
+          if (kelp::Load64(x + k) != kelp::Load64(y + k)) return false;
+        }
+        return kelp::Load64(x + count - 8) == kelp::Load64(y + count - 8);
       }
     }
+    for (int32_t k = 0; k < count; ++k) {
+      if (x[k] != y[k]) return false;
+    }
+    return true;
   }
 
   // Moves the sorted LMS positions to sa[0 .. m - 1] and their names, in
   // text order, to sa[n - m .. n - 1]; returns m.
+  //
+  // Equal LMS substrings: the same length up to the next LMS position and
+  // the same symbols. The types need no test of their own: both substrings
+  // end on an S position, and from there back each type follows from the
+  // symbols and the type after it.
   int32_t NameLmsSubstrings() {
     // Both moves without branches: which ranks hold LMS positions, and
     // which name slots are taken, is as good as random. Each stores into a
@@ -267,13 +287,24 @@ class InducedSort {
       m += IsLms(p);
     }
     for (int32_t r = m; r < n_; ++r) sa_[r] = -1;
+    names_ = 0;
+    if (m == 0) return 0;
+    // Each LMS substring's length, from the list in text order, in the slot
+    // its name takes (LMS positions are at least 2 apart).
+    int32_t* slot = sa_ + m;
+    const int32_t* list = lmsList_;
+    for (int32_t k = 0; k + 1 < m; ++k) slot[list[k] / 2] = list[k + 1] - list[k];
+    slot[list[m - 1] / 2] = kRunsIntoSentinel;
     int32_t names = 0;
-    int32_t previous = -1;
+    int32_t previous = 0;
+    int32_t previousLength = -1;
     for (int32_t k = 0; k < m; ++k) {
       const int32_t p = sa_[k];
-      if (previous < 0 || !SameLmsSubstring(previous, p)) ++names;
+      const int32_t length = slot[p / 2];
+      names += length != previousLength || !SameSymbols(previous, p, length + 1);
       previous = p;
-      sa_[m + p / 2] = names - 1;  // LMS positions are at least 2 apart
+      previousLength = length;
+      slot[p / 2] = names - 1;
     }
     for (int32_t r = n_ - 1, j = n_ - 1; r >= m; --r) {
       const int32_t name = sa_[r];
@@ -326,6 +357,9 @@ class InducedSort {
   int32_t* counts_;
   int32_t* bucket_;
   Scratch& scratch_;
+  // The LMS positions in text order, in the spare words until the names
+  // are given.
+  const int32_t* lmsList_ = nullptr;
   int32_t names_ = 0;
   // Symbols placed by the passes that count them, and how often one
   // differed from the one placed before it.
