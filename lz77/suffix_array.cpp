@@ -60,11 +60,11 @@ class InducedSort {
     SortLmsSuffixes(lmsCount);
     PlaceLmsSuffixes(lmsCount);
     if (KeepBucket()) {
-      InduceL<true>();
-      InduceS<true>();
+      InduceLKeepingBucket();
+      InduceSKeepingBucket();
     } else {
-      InduceL<false>();
-      InduceS<false>();
+      InduceLInBlocks();
+      InduceSInBlocks();
     }
   }
 
@@ -77,6 +77,10 @@ class InducedSort {
   // The reduced string is sorted by prefixes when at least one name in
   // this many is distinct.
   static constexpr int32_t kNamesPerPrefixSort = 4;
+  // Ranks the inducing passes take in one block at most.
+  static constexpr int32_t kBlock = 256;
+  static constexpr int32_t kShortestBlock = 16;
+  static constexpr int32_t kPlainSteps = 128;
   // The length stored for the last LMS substring, which runs into the
   // sentinel and equals no other; every other is at least 2.
   static constexpr int32_t kRunsIntoSentinel = 0;
@@ -135,23 +139,18 @@ class InducedSort {
 
   // L positions from left to right: each suffix placed is followed by the
   // L suffix one position before it. The sentinel, sorted first, gives n - 1.
+  // Empty ranks (-1) and position 0 are passed over.
   //
-  // Plain branches on whether a rank induces one: measured on whole blocks
-  // they beat storing every rank's position, into a slot no one reads when
-  // it induces none, by 10 to 35%, as the stored slot and bucket then wait
-  // on the load of the type. Empty ranks (-1) and position 0 are passed
-  // over.
-  //
-  // Two forms (kSameBucket): one that reads and writes the bucket of each
-  // symbol it places, and one that keeps the bucket of the last symbol
-  // placed in a register, which a text whose ranks induce the same symbol
-  // for long stretches (runs of a short period, copies) runs through up
-  // to twice as fast, and a text whose symbols change at every other rank
-  // at two thirds of the speed. The first pass over L positions counts how
-  // often the symbol changes, and the passes after it take the form that
-  // suits that (KeepBucket).
-  template <bool kSameBucket>
-  void InduceL() {
+  // Two forms. This one keeps the bucket of the last symbol placed in a
+  // register, which a text whose ranks induce the same symbol for long
+  // stretches (runs of a short period, copies) runs through up to twice as
+  // fast, as the bucket then need not pass through memory from one step to
+  // the next, and a text whose symbols change at every other rank at two
+  // thirds of the speed. The other (InduceLInBlocks) reads and writes the
+  // bucket of each symbol it places, and counts how often the symbol
+  // changes, so that the passes after it take the form that suits the text
+  // (KeepBucket).
+  void InduceLKeepingBucket() {
     BucketStarts();
     const Symbol* s = s_;
     const uint8_t* isS = isS_;
@@ -161,35 +160,23 @@ class InducedSort {
     int32_t last = s[n - 1];
     sa[bucket[last]++] = n - 1;
     int32_t* at = sa + bucket[last];
-    int32_t changes = 0;
-    int32_t placed = 0;
     for (int32_t r = 0; r < n; ++r) {
       const int32_t i = sa[r];
       if (i <= 0) continue;
       const int32_t j = i - 1;
       if ((isS[j] & kS) != 0) continue;
       const int32_t c = s[j];
-      if constexpr (kSameBucket) {
-        if (c != last) {
-          bucket[last] = static_cast<int32_t>(at - sa);
-          last = c;
-          at = sa + bucket[c];
-        }
-        *at++ = j;
-      } else {
-        sa[bucket[c]++] = j;
-        changes += c != last;
+      if (c != last) {
+        bucket[last] = static_cast<int32_t>(at - sa);
         last = c;
-        ++placed;
+        at = sa + bucket[c];
       }
+      *at++ = j;
     }
-    changes_ += changes;
-    placed_ += placed;
   }
 
   // S positions from right to left, into the ends of their buckets.
-  template <bool kSameBucket>
-  void InduceS() {
+  void InduceSKeepingBucket() {
     BucketEnds();
     const Symbol* s = s_;
     const uint8_t* isS = isS_;
@@ -197,27 +184,132 @@ class InducedSort {
     int32_t* bucket = bucket_;
     int32_t last = 0;
     int32_t* at = sa + bucket[0];
-    int32_t changes = 0;
-    int32_t placed = 0;
     for (int32_t r = n_ - 1; r >= 0; --r) {
       const int32_t i = sa[r];
       if (i <= 0) continue;
       const int32_t j = i - 1;
       if ((isS[j] & kS) == 0) continue;
       const int32_t c = s[j];
-      if constexpr (kSameBucket) {
-        if (c != last) {
-          bucket[last] = static_cast<int32_t>(at - sa);
+      if (c != last) {
+        bucket[last] = static_cast<int32_t>(at - sa);
+        last = c;
+        at = sa + bucket[c];
+      }
+      *--at = j;
+    }
+  }
+
+  // The L pass in blocks of ranks that no store of the block can reach:
+  // first which ranks of the block induce, found without a branch (the
+  // loads of the types then overlap instead of each waiting for a
+  // mispredicted branch), then their positions stored into the buckets.
+  // A block stops at the next slot that the bucket being scanned will
+  // fill, as a rank there is not known until the slots before it have
+  // induced theirs; every other store goes beyond the block.
+  void InduceLInBlocks() {
+    BucketStarts();
+    const Symbol* s = s_;
+    const uint8_t* isS = isS_;
+    int32_t* sa = sa_;
+    int32_t* bucket = bucket_;
+    const int32_t* counts = counts_;
+    const int32_t n = n_;
+    int32_t last = s[n - 1];
+    sa[bucket[last]++] = n - 1;
+    int32_t changes = 0;
+    int32_t placed = 0;
+    int32_t induced[kBlock];
+    int32_t scanned = 0;  // the bucket holding rank r, and its end
+    int32_t scannedEnd = counts[0];
+    for (int32_t r = 0; r < n;) {
+      while (r >= scannedEnd) scannedEnd += counts[++scanned];
+      const int32_t fill = bucket[scanned];
+      int32_t end = fill > r ? fill : scannedEnd;
+      end = end - r < kBlock ? end : r + kBlock;
+      if (end - r < kShortestBlock) {
+        // Too short to pay for its second loop: plain steps for a while.
+        for (const int32_t stop = n - r < kPlainSteps ? n : r + kPlainSteps; r < stop; ++r) {
+          const int32_t i = sa[r];
+          if (i <= 0) continue;
+          const int32_t j = i - 1;
+          if ((isS[j] & kS) != 0) continue;
+          const int32_t c = s[j];
+          sa[bucket[c]++] = j;
+          changes += c != last;
           last = c;
-          at = sa + bucket[c];
+          ++placed;
         }
-        *--at = j;
-      } else {
+        continue;
+      }
+      int32_t count = 0;
+      for (; r < end; ++r) {
+        const int32_t j = sa[r] - 1;  // -2 for an empty rank
+        const int32_t at = j < 0 ? 0 : j;
+        induced[count] = j;
+        count += (j >= 0) & ((isS[at] & kS) ^ 1);
+      }
+      for (int32_t k = 0; k < count; ++k) {
+        const int32_t j = induced[k];
+        const int32_t c = s[j];
+        sa[bucket[c]++] = j;
+        changes += c != last;
+        last = c;
+      }
+      placed += count;
+    }
+    changes_ += changes;
+    placed_ += placed;
+  }
+
+  // The S pass in blocks, from right to left: a block stops at the lowest
+  // slot that the bucket being scanned has filled.
+  void InduceSInBlocks() {
+    BucketEnds();
+    const Symbol* s = s_;
+    const uint8_t* isS = isS_;
+    int32_t* sa = sa_;
+    int32_t* bucket = bucket_;
+    const int32_t* counts = counts_;
+    int32_t last = 0;
+    int32_t changes = 0;
+    int32_t placed = 0;
+    int32_t induced[kBlock];
+    int32_t scanned = alphabet_ - 1;  // the bucket holding rank r, and its start
+    int32_t scannedStart = n_ - counts[scanned];
+    for (int32_t r = n_ - 1; r >= 0;) {
+      while (r < scannedStart) scannedStart -= counts[--scanned];
+      const int32_t fill = bucket[scanned];
+      int32_t start = fill <= r ? fill : scannedStart;
+      start = r - start < kBlock ? start : r - kBlock + 1;
+      if (r - start + 1 < kShortestBlock) {
+        for (const int32_t stop = r < kPlainSteps ? -1 : r - kPlainSteps; r > stop; --r) {
+          const int32_t i = sa[r];
+          if (i <= 0) continue;
+          const int32_t j = i - 1;
+          if ((isS[j] & kS) == 0) continue;
+          const int32_t c = s[j];
+          sa[--bucket[c]] = j;
+          changes += c != last;
+          last = c;
+          ++placed;
+        }
+        continue;
+      }
+      int32_t count = 0;
+      for (; r >= start; --r) {
+        const int32_t j = sa[r] - 1;
+        const int32_t at = j < 0 ? 0 : j;
+        induced[count] = j;
+        count += (j >= 0) & isS[at] & kS;
+      }
+      for (int32_t k = 0; k < count; ++k) {
+        const int32_t j = induced[k];
+        const int32_t c = s[j];
         sa[--bucket[c]] = j;
         changes += c != last;
         last = c;
-        ++placed;
       }
+      placed += count;
     }
     changes_ += changes;
     placed_ += placed;
@@ -242,11 +334,11 @@ class InducedSort {
       const int32_t p = list[k];
       sa_[--bucket_[s_[p]]] = p;
     }
-    InduceL<false>();
+    InduceLInBlocks();
     if (KeepBucket()) {
-      InduceS<true>();
+      InduceSKeepingBucket();
     } else {
-      InduceS<false>();
+      InduceSInBlocks();
     }
   }
 
