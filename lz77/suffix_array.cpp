@@ -342,6 +342,15 @@ class InducedSort {
     }
   }
 
+  // Symbols p .. p + 7 of a text of bytes, the first in the lowest byte.
+  uint64_t LoadSymbols8(int32_t p) const {
+    if constexpr (sizeof(Symbol) == 1) {
+      return kelp::LoadLe64(s_ + p);
+    } else {
+      return 0;
+    }
+  }
+
   // Whether the LMS substrings at a and b, both count symbols long and
   // inside the text, are equal: 8 bytes at a time for a text of bytes.
   bool SameSymbols(int32_t a, int32_t b, int32_t count) const {
@@ -390,10 +399,19 @@ class InducedSort {
     int32_t names = 0;
     int32_t previous = 0;
     int32_t previousLength = -1;
+    const int32_t lastLoad = n_ - 8;  // the last start with 8 symbols to load
     for (int32_t k = 0; k < m; ++k) {
       const int32_t p = sa_[k];
       const int32_t length = slot[p / 2];
-      names += length != previousLength || !SameSymbols(previous, p, length + 1);
+      const int32_t count = length + 1;
+      if (sizeof(Symbol) == 1 && count <= 8 && p <= lastLoad && previous <= lastLoad) {
+        // Short substrings, most of them in most texts: one load each and
+        // no branch on whether they are equal.
+        const uint64_t differ = (LoadSymbols8(p) ^ LoadSymbols8(previous)) & (~uint64_t{0} >> (64 - 8 * count));
+        names += (length != previousLength) | (differ != 0);
+      } else {
+        names += length != previousLength || !SameSymbols(previous, p, count);
+      }
       previous = p;
       previousLength = length;
       slot[p / 2] = names - 1;
