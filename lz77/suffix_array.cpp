@@ -425,6 +425,42 @@ class InducedSort {
     return m;
   }
 
+  // Whether the string of names repeats itself at length, which the sort
+  // by prefixes would find out only after most of its work (a text that
+  // repeats itself gives names that do, level after level): windows of
+  // kRepeatWindow names at anchors chosen by their first name, so that the
+  // copies of a window are sampled alike wherever they lie, and whether at
+  // least one in kRepeatedAnchors has been seen before. Real texts whose
+  // names the sort by prefixes orders have next to none such windows; a
+  // text repeated has most. The table is the spare words, free until the
+  // sort by prefixes takes them.
+  bool RepeatsAtLength(const int32_t* names, int32_t m) const {
+    constexpr int32_t kRepeatWindow = 32;
+    constexpr int32_t kRepeatedAnchors = 4;
+    constexpr int32_t kMostAnchors = 4096;
+    constexpr uint32_t kTableMask = 2 * kMostAnchors - 1;
+    static_assert(kTableMask < 2 * kSuffixBlockMax + 1, "the table fits the spare words");
+    if (m < 4 * kRepeatWindow) return false;
+    uint32_t* table = reinterpret_cast<uint32_t*>(scratch_.spare);
+    for (uint32_t k = 0; k <= kTableMask; ++k) table[k] = 0;
+    int32_t anchors = 0;
+    int32_t repeated = 0;
+    for (int32_t i = 0; i + kRepeatWindow <= m && anchors < kMostAnchors; ++i) {
+      if (((static_cast<uint32_t>(names[i]) * 0x9E3779B1u) >> 28) != 0) continue;  // one name in 16
+      uint64_t h = 0;
+      for (int32_t k = 0; k < kRepeatWindow; ++k) {
+        h = (h + static_cast<uint32_t>(names[i + k])) * 0x9E3779B97F4A7C15u;
+      }
+      const uint32_t key = static_cast<uint32_t>(h >> 32) | 1;  // 0 marks a free slot
+      uint32_t at = static_cast<uint32_t>(h) & kTableMask;
+      while (table[at] != 0 && table[at] != key) at = (at + 1) & kTableMask;
+      repeated += table[at] == key;
+      table[at] = key;
+      ++anchors;
+    }
+    return kRepeatedAnchors * repeated >= anchors && repeated > 0;
+  }
+
   // sa[0 .. m - 1] becomes the LMS positions in the order of their suffixes.
   void SortLmsSuffixes(int32_t m) {
     if (m == 0) return;
@@ -433,7 +469,7 @@ class InducedSort {
       // Mostly distinct names part within a few of them: sorted by pairs
       // and doubling unless the string repeats itself.
       const bool byPrefix = names_ >= m / kNamesPerPrefixSort && NameSortWords(m) <= scratch_.spareWords &&
-                            SortNamesByPrefix(reduced, m, names_, sa_, scratch_.spare);
+                            !RepeatsAtLength(reduced, m) && SortNamesByPrefix(reduced, m, names_, sa_, scratch_.spare);
       if (!byPrefix) InducedSort<int32_t>(reduced, m, names_, sa_, scratch_).Run();
     } else {
       for (int32_t k = 0; k < m; ++k) sa_[reduced[k]] = k;
