@@ -1,30 +1,32 @@
 // Suffix sorting by the first few symbols, for texts whose suffixes part
 // early (random over few symbols, colliding triples): each position's first
-// 36 bits' worth of symbols (24 for alphabets of up to four) become one key,
-// the keys are sorted by up to three passes of a 12-bit radix sort, and
-// suffixes with equal keys are put in order by doubling (Manber and Myers,
-// Larsson and Sadakane): a group that shares h symbols is sorted by the
-// ranks of the suffixes h further on, which orders it by 2h symbols.
-// Inducing (SA-IS) costs several passes with random reads per level and
-// recurses on such texts; this costs three passes at most and a few rounds
-// over the groups that remain.
+// symbols become one 32-bit key, the keys are sorted by one counting pass on
+// a top digit as wide as the positions (a key or two per bucket), each
+// bucket then alone in cache, and suffixes with equal keys are put in order
+// by the keys one key length further on, round by round. Inducing (SA-IS)
+// costs several passes with random reads per level and recurses on such
+// texts; this costs one pass that moves every position, and work only on
+// the few buckets and groups that hold more than one.
 //
 // The attempt is bounded, as it must cost little when it fails: when one
-// key is held by far more positions than doubling sorts in a group, when
-// the keys of evenly spread positions repeat, or once the rounds have
-// passed kRoundWorkPerByte group members per text byte, the text repeats
-// itself at length and the caller sorts it by inducing instead. The first
-// two show before any sorting pass.
+// key is held by far more positions than a group may hold, when the keys of
+// evenly spread positions repeat, or once the rounds have passed
+// kRoundWorkPerByte group members per text byte, the text repeats itself at
+// length and the caller sorts it by inducing instead. The first two show
+// before any sorting pass.
 //
-// Symbols are the byte values present, numbered in order, in as few bits as
-// their count needs, or in a code of varying length that keeps their order
-// when a few values fill most of the text (OrderedCode); past the text's
-// end a key holds 0s. Equal keys then mean equal bytes as far as both
-// suffixes reach within the key, and a key that differs orders its suffixes
-// as their bytes do (a suffix that ends, padded with 0 bits, sorts no later
-// than one that goes on).
+// Symbols are the byte values present, numbered in order: a key is perKey
+// of them as the digits of a number in base `symbols`, scaled to fill the
+// 32 bits; or, when a few values fill most of the text, a code of varying
+// length that keeps their order (OrderedCode). Past the text's end a key
+// holds 0s. Equal keys then mean equal bytes as far as both suffixes reach
+// within the key, and a key that differs orders its suffixes as their bytes
+// do (a suffix that ends, padded with 0s, sorts no later than one that goes
+// on).
 //
-// The same doubling sorts the string of names that induced sorting reduces
+// Doubling (Manber and Myers, Larsson and Sadakane: a group that shares h
+// symbols is sorted by the ranks of the suffixes h further on, which orders
+// it by 2h symbols) sorts the string of names that induced sorting reduces
 // a text to, when most names are distinct: its suffixes are grouped by their
 // first two names by two counting sorts, and the recursion of inducing is
 // left for strings that repeat themselves.
@@ -40,20 +42,21 @@ namespace kelp::lz77 {
 namespace {
 
 constexpr int32_t kInsertionRun = 16;
+// When more than one item in kLargeShare lies in a bucket of more than
+// kInsertionRun (a few top digits that most keys share, as in texts built
+// from a few hundred pieces), a first counting pass by the keys' low bits
+// leaves every bucket sorted, cheaper than thousands of sorts.
+constexpr uint32_t kLargeShare = 8;
 constexpr int32_t kGroupMembersMax = 256;
 constexpr int32_t kRoundWorkPerByte = 1;
 // The same bound for a string of names, per name.
 constexpr int32_t kNameRoundWork = 2;
-constexpr int32_t kKeyBits = 36;
-// Symbols of at most two bits fill only the two lower digits: twelve or more
-// symbols already part nearly every pair of suffixes in a block, and the
-// top digit, shared by every key, is then skipped.
-constexpr int32_t kSmallAlphabetKeyBits = 24;
+// Keys of 32 bits: sixteen symbols of four, thirteen of five or four bytes
+// already part nearly every pair of suffixes in a block, and the top digit
+// (as many bits as positions) leaves the rest of a key room beside the
+// position in 32 bits.
+constexpr int32_t kKeyBits = 32;
 constexpr int32_t kSmallAlphabetBits = 2;
-constexpr int32_t kDigitBits = 12;
-constexpr int32_t kPasses = kKeyBits / kDigitBits;
-constexpr uint32_t kDigits = 1u << kDigitBits;
-constexpr int32_t kPositionBits = 16;
 // Keys of evenly spread positions that the sort samples first: when more
 // than kSampleRepeats of them equal another, the text repeats itself and
 // goes straight to induced sorting.
@@ -61,7 +64,7 @@ constexpr int32_t kSamples = 256;
 constexpr int32_t kSampleRepeats = 32;
 // Nor may one key be shared by more than kSampleRunMax of them: in a full
 // block its group would hold thousands of suffixes (a run of a short
-// period, say), far past what doubling may sort (kGroupMembersMax).
+// period, say), far past what a group may hold (kGroupMembersMax).
 constexpr int32_t kSampleRunMax = 8;
 // Positions sampled by their key's value too, about one in
 // 2^kContentSamplingBits, so that two copies of a stretch are sampled at the
@@ -75,12 +78,12 @@ constexpr int32_t kContentRepeatShare = 16;
 constexpr int32_t kContentSamplesMax = kSuffixBlockMax / 16;
 constexpr uint64_t kContentMix = 0x9E3779B97F4A7C15u;
 // Keys, hashed, are counted in 2^kKeyCountBits counters, so that a key held
-// by far more positions than doubling sorts in a group (kGroupMembersMax)
+// by far more positions than a group may hold (kGroupMembersMax)
 // shows before any sorting pass: a counter past twice that gives up at
 // once. Keys that share a counter only add to it, so such a key is never
 // missed; the keys of a block spread over this many counters put a few
 // dozen in each, far below the limit. Groups between the two limits are
-// found after the radix passes, as before. A text's keys are counted at
+// found when the buckets are sorted. A text's keys are counted at
 // one position in kKeyCountStride (its loop is the one that the sort by
 // prefixes pays for when it keeps going), where a long run of a short
 // period still fills one counter past the limit over the stride.
@@ -97,15 +100,6 @@ bool AnyCounterOver(const uint32_t* counters, uint32_t limit) {
   return fullest > limit;
 }
 
-// A key above a position, one 64-bit word each, kept in memory that the
-// construction owns as 32-bit words.
-inline uint64_t LoadWord(const int32_t* words, int32_t i) {
-  uint64_t v;
-  std::memcpy(&v, words + 2 * i, sizeof v);
-  return v;
-}
-inline void StoreWord(int32_t* words, int32_t i, uint64_t v) { std::memcpy(words + 2 * i, &v, sizeof v); }
-
 // The positions of a group, each above the key that orders it in this
 // round: the rank of the suffix h further on, or, for a suffix that ends
 // within h symbols (a prefix of the others), less than any rank, the shorter
@@ -113,9 +107,10 @@ inline void StoreWord(int32_t* words, int32_t i, uint64_t v) { std::memcpy(words
 constexpr int32_t kGroupPositionBits = 17;
 
 // Few items sort fastest by insertion.
-void InsertionSort(uint64_t* items, int32_t count) {
+template <typename Item>
+void InsertionSort(Item* items, int32_t count) {
   for (int32_t k = 1; k < count; ++k) {
-    const uint64_t v = items[k];
+    const Item v = items[k];
     int32_t j = k;
     while (j > 0 && items[j - 1] > v) {
       items[j] = items[j - 1];
@@ -195,17 +190,98 @@ bool DoubleUntilSorted(int32_t n, int64_t h, int32_t* sa, int32_t* rank, int32_t
   return true;
 }
 
+// Rounds that order groups of suffixes sharing their first depth symbols
+// (a multiple of perKey, the symbols in a key) by the key at depth, until
+// every group is sorted (true), or false once a group holds more than
+// kGroupMembersMax suffixes or half of them, or the rounds have passed
+// workLimit group members: the text repeats itself. A suffix that ends
+// within depth symbols is a prefix of the others and sorts first, the
+// shorter the earlier. Without ranks a round goes one key further, not
+// twice as far, and groups that share a long prefix take one round per key
+// of it; the groups left after the first key are few and part within a few
+// keys but where the text repeats itself, which the work bound leaves to
+// inducing.
+bool StepUntilSorted(int32_t n, int32_t perKey, const uint32_t* keys, int32_t* sa, int32_t* group,
+                     int32_t groups, int32_t* next, int64_t workLimit) {
+  uint64_t items[kGroupMembersMax];
+  int64_t work = 0;
+  for (int64_t depth = perKey; groups > 0; depth += perKey) {
+    int32_t nextGroups = 0;
+    for (int32_t k = 0; k < groups; ++k) {
+      const int32_t from = group[2 * k];
+      const int32_t count = group[2 * k + 1] - from;
+      if (count > n / 2 || count > kGroupMembersMax) return false;
+      work += count;
+      if (work > workLimit) return false;
+      for (int32_t m = 0; m < count; ++m) {
+        const int32_t p = sa[from + m];
+        const int64_t at = p + depth;
+        // Ended suffixes below every key (kept above 0 by the offset).
+        const uint64_t order = at < n ? uint64_t{keys[at]} + kSuffixBlockMax + 1
+                                      : static_cast<uint64_t>(kSuffixBlockMax - (at - n));
+        items[m] = order << kGroupPositionBits | static_cast<uint32_t>(p);
+      }
+      SortGroup(items, count);
+      for (int32_t m = 0; m < count;) {
+        const uint64_t order = items[m] >> kGroupPositionBits;
+        int32_t end = m + 1;
+        while (end < count && items[end] >> kGroupPositionBits == order) ++end;
+        for (int32_t j = m; j < end; ++j) {
+          sa[from + j] = static_cast<int32_t>(items[j] & ((1u << kGroupPositionBits) - 1));
+        }
+        if (end - m > 1) {
+          next[2 * nextGroups] = from + m;
+          next[2 * nextGroups + 1] = from + end;
+          ++nextGroups;
+        }
+        m = end;
+      }
+    }
+    groups = nextGroups;
+    int32_t* swap = group;
+    group = next;
+    next = swap;
+  }
+  return true;
+}
+
+// The items of one bucket of more than kInsertionRun, a key's low bits
+// above position bits, in key order: from kBucketRadixMin on by bytes of
+// the key, least significant first, through spare, where std::sort takes
+// several times as long.
+constexpr int32_t kBucketRadixMin = 64;
+void SortBucket(uint32_t* items, int32_t count, int32_t positionBits, uint32_t* spare) {
+  if (count < kBucketRadixMin) {
+    std::sort(items, items + count);
+    return;
+  }
+  uint32_t* from = items;
+  uint32_t* to = spare;
+  for (int32_t shift = positionBits; shift < 32; shift += 8) {
+    uint32_t start[256] = {};
+    for (int32_t k = 0; k < count; ++k) ++start[(from[k] >> shift) & 0xFF];
+    for (uint32_t v = 0, sum = 0; v < 256; ++v) {
+      const uint32_t c = start[v];
+      start[v] = sum;
+      sum += c;
+    }
+    for (int32_t k = 0; k < count; ++k) to[start[(from[k] >> shift) & 0xFF]++] = from[k];
+    std::swap(from, to);
+  }
+  if (from != items) std::memcpy(items, from, sizeof(uint32_t) * static_cast<size_t>(count));
+}
+
 // Whether the keys of kSamples evenly spread positions repeat too often.
-bool SamplesRepeat(const int32_t* words, int32_t n) {
+bool SamplesRepeat(const uint32_t* words, int32_t n) {
   uint64_t keys[kSamples];
   const int32_t samples = n < kSamples ? n : kSamples;
   for (int32_t k = 0; k < samples; ++k) {
-    keys[k] = LoadWord(words, static_cast<int32_t>(static_cast<int64_t>(k) * n / samples)) >> kPositionBits;
+    keys[k] = words[static_cast<int64_t>(k) * n / samples];
   }
   int32_t repeats = 0;
   int32_t run = 1;
   int32_t longestRun = 1;
-  InsertionSort(keys, samples);
+  std::sort(keys, keys + samples);
   for (int32_t k = 1; k < samples; ++k) {
     const bool same = keys[k] == keys[k - 1];
     repeats += same;
@@ -215,20 +291,30 @@ bool SamplesRepeat(const int32_t* words, int32_t n) {
   return repeats > kSampleRepeats || longestRun > kSampleRunMax;
 }
 
+// 64-bit items in memory of 32-bit words, from the first 8-byte boundary.
+uint64_t* AlignedWords(int32_t* words) {
+  if (reinterpret_cast<uintptr_t>(words) % alignof(uint64_t) != 0) ++words;
+  return reinterpret_cast<uint64_t*>(words);
+}
+
 // Whether the content samples (positions) repeat too often: a sample
 // repeats when another has its key and the keys one and two lengths further
 // on too, a stretch of three keys copied, as texts of few distinct keys
 // (small alphabets, colliding triples) have equal keys without copies.
-bool ContentSamplesRepeat(const int32_t* words, int32_t n, int32_t perKey, int32_t* samples,
-                          int32_t count) {
+bool ContentSamplesRepeat(const uint32_t* words, int32_t n, int32_t perKey, const int32_t* samples,
+                          int32_t count, uint64_t* items) {
   if (count > kContentSamplesMax) return true;
-  const auto keyAt = [&](int32_t p) { return p < n ? LoadWord(words, p) >> kPositionBits : ~uint64_t{0} - p; };
-  std::sort(samples, samples + count, [&](int32_t a, int32_t b) { return keyAt(a) < keyAt(b); });
+  const auto keyAt = [&](int64_t p) { return p < n ? uint64_t{words[p]} : ~uint64_t{0} - static_cast<uint64_t>(p); };
+  // Each sample's key above its position, sorted.
+  for (int32_t k = 0; k < count; ++k) {
+    items[k] = uint64_t{words[samples[k]]} << 32 | static_cast<uint32_t>(samples[k]);
+  }
+  std::sort(items, items + count);
   int32_t repeats = 0;
   for (int32_t k = 1; k < count; ++k) {
-    const int32_t a = samples[k - 1];
-    const int32_t b = samples[k];
-    repeats += keyAt(a) == keyAt(b) && keyAt(a + perKey) == keyAt(b + perKey) &&
+    const int64_t a = static_cast<uint32_t>(items[k - 1]);
+    const int64_t b = static_cast<uint32_t>(items[k]);
+    repeats += items[k - 1] >> 32 == items[k] >> 32 && keyAt(a + perKey) == keyAt(b + perKey) &&
                keyAt(a + 2 * perKey) == keyAt(b + 2 * perKey);
   }
   return repeats * kContentRepeatShare > count;
@@ -289,99 +375,160 @@ bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t)
   if (bits > kSmallAlphabetBits) CountBytes(text, n, byteCount);
   uint32_t code[256];
   uint8_t length[256];
-  int32_t perKey = (bits <= kSmallAlphabetBits ? kSmallAlphabetKeyBits : kKeyBits) / bits;
-  int32_t keyBits = bits * perKey;
-  if (bits <= kSmallAlphabetBits || !OrderedCode(byteCount, n, bits, code, length, perKey)) {
-    for (uint32_t v = 0, next = 0; v < 256; ++v) {
-      code[v] = next;
-      length[v] = static_cast<uint8_t>(bits);
-      next += byteCount[v] != 0;
-    }
-  } else {
-    keyBits = kKeyBits;
-  }
+  int32_t perKey = kKeyBits / bits;
+  const bool ordered = bits > kSmallAlphabetBits && OrderedCode(byteCount, n, bits, code, length, perKey);
 
-  // Each word: the key above the position's 16 bits, built from the end.
-  int32_t* words = t.lcp;       // 2n words: the lcp and spare tables
-  int32_t* sorted = t.scratch;  // 2n words of the scratch
-  // The content samples go to sa, free until the counts.
-  uint64_t key = 0;
+  // Each position's key, its first symbol in the top bits, and how many
+  // keys begin with each top digit.
+  uint32_t* keys = reinterpret_cast<uint32_t*>(t.lcp);
+  uint32_t* bucket = reinterpret_cast<uint32_t*>(t.spare);
+  const int32_t positionBits = std::bit_width(static_cast<uint32_t>(n - 1));
+  const int32_t topBits = positionBits;
+  const int32_t lowBits = kKeyBits - topBits;
+  const uint32_t buckets = 1u << topBits;
+  // The content samples go to sa, free until the sort.
   int32_t contentSamples = 0;
   uint32_t keyCount[1 << kKeyCountBits] = {};
-  for (int32_t i = n - 1; i >= 0; --i) {
-    const uint8_t v = text[i];
-    key = key >> length[v] | static_cast<uint64_t>(code[v]) << (keyBits - length[v]);
-    StoreWord(words, i, key << kPositionBits | static_cast<uint32_t>(i));
+  const auto record = [&](int32_t i, uint32_t key) {
+    keys[i] = key;
     if (i % kKeyCountStride == 0) ++keyCount[KeyCounter(key)];
-    if (((key + 1) * kContentMix) >> (64 - kContentSamplingBits) == 0 && contentSamples <= kContentSamplesMax) {
+    if (((uint64_t{key} + 1) * kContentMix) >> (64 - kContentSamplingBits) == 0 &&
+        contentSamples <= kContentSamplesMax) {
       t.sa[contentSamples++] = i;
     }
+  };
+  if (ordered) {
+    // The codes shifted in from the end, 0 bits past it.
+    uint64_t key = 0;
+    for (int32_t i = n - 1; i >= 0; --i) {
+      const uint8_t v = text[i];
+      key = key >> length[v] | static_cast<uint64_t>(code[v]) << (kKeyBits - length[v]);
+      record(i, static_cast<uint32_t>(key));
+    }
+  } else {
+    // The symbols' numbers as the digits of a number in base `symbols`,
+    // perKey of them, the largest count that fits 32 bits, times the
+    // largest factor that keeps it there, so that its top digit spreads
+    // over the buckets; past the end the digits are 0. Rolled from the
+    // start: drop the first digit, shift, add the next.
+    const uint64_t base = std::max<uint32_t>(symbols, 2);
+    uint64_t power = 1;  // base^perKey
+    perKey = 0;
+    while (power * base <= (uint64_t{1} << kKeyBits)) power *= base, ++perKey;
+    const uint64_t scale = (uint64_t{1} << kKeyBits) / power;
+    uint64_t low[256];
+    uint64_t high[256];  // a first digit's weight
+    for (uint32_t v = 0, number = 0; v < 256; ++v) {
+      low[v] = scale * number;
+      high[v] = low[v] * (power / base);
+      number += byteCount[v] != 0;
+    }
+    const auto keyAt = [&](int32_t i) {
+      uint64_t key = 0;
+      for (int32_t j = i; j < i + perKey; ++j) key = key * base + (j < n ? low[text[j]] : 0);
+      return key;
+    };
+    const auto roll = [&](uint64_t key, int32_t i) {
+      return (key - high[text[i]]) * base + (i + perKey < n ? low[text[i + perKey]] : 0);
+    };
+    // The two halves rolled side by side, as each step waits for a
+    // multiply; the second reaches the last position.
+    const int32_t half = n / 2;
+    uint64_t first = keyAt(0);
+    uint64_t second = keyAt(half);
+    for (int32_t i = 0; i < half; ++i) {
+      record(i, static_cast<uint32_t>(first));
+      record(half + i, static_cast<uint32_t>(second));
+      first = roll(first, i);
+      second = roll(second, half + i);
+    }
+    if (n % 2 != 0) record(n - 1, static_cast<uint32_t>(second));
   }
-  if (AnyCounterOver(keyCount, kCounterLimit / kKeyCountStride) || SamplesRepeat(words, n) ||
-      ContentSamplesRepeat(words, n, perKey, t.sa, contentSamples)) {
+  if (AnyCounterOver(keyCount, kCounterLimit / kKeyCountStride) || SamplesRepeat(keys, n) ||
+      ContentSamplesRepeat(keys, n, perKey, t.sa, contentSamples, AlignedWords(t.scratch))) {
     return false;
   }
 
-  // Least significant digit first, the counts of every digit taken in one
-  // pass; a digit that all keys share is skipped. The counts live in sa
-  // until the positions go there.
-  auto* count = reinterpret_cast<uint32_t*>(t.sa);
-  static_assert(kPasses * kDigits <= static_cast<uint32_t>(kSuffixBlockMax));
-  std::memset(count, 0, sizeof(uint32_t) * kPasses * kDigits);
-  for (int32_t i = 0; i < n; ++i) {
-    const uint64_t w = LoadWord(words, i) >> kPositionBits;
-    for (int32_t d = 0; d < kPasses; ++d) ++count[d * kDigits + ((w >> (d * kDigitBits)) & (kDigits - 1))];
+  // One pass of counting sort by the top digit, items of the key's other
+  // bits above the position. The buckets of more than one item are listed
+  // (start and count less one, 16 bits each) as the counts are summed,
+  // without a branch, to be sorted alone in cache afterwards; the runs of
+  // equal keys in them are the first groups.
+  // Scratch: the items, then the group list (n words) or, before it, the
+  // counts of a first pass by the low bits (2^16 words), then the list of
+  // buckets of more than one item (n / 2 words at most).
+  uint32_t* items = reinterpret_cast<uint32_t*>(t.scratch);
+  int32_t* group = t.scratch + n;
+  auto* multiple = reinterpret_cast<uint32_t*>(t.scratch + n + kSuffixBlockMax);
+  static_assert(2 * kSuffixBlockMax + kSuffixBlockMax / 2 <= kSuffixTablesWords - (3 * kSuffixBlockMax + 1));
+  int32_t multiples = 0;
+  std::memset(bucket, 0, sizeof(uint32_t) * buckets);
+  for (int32_t i = 0; i < n; ++i) ++bucket[keys[i] >> lowBits];
+  uint32_t inLarge = 0;  // items in buckets that insertion does not sort
+  for (uint32_t b = 0, sum = 0; b < buckets; ++b) {
+    const uint32_t c = bucket[b];
+    multiple[multiples] = sum << 16 | ((c - 1) & 0xFFFF);
+    multiples += c > 1;
+    inLarge += c > kInsertionRun ? c : 0;
+    bucket[b] = sum;
+    sum += c;
   }
-  for (int32_t d = 0; d < kPasses; ++d) {
-    uint32_t* digitCount = count + d * kDigits;
-    const int32_t shift = kPositionBits + d * kDigitBits;
-    if (digitCount[(LoadWord(words, 0) >> shift) & (kDigits - 1)] == static_cast<uint32_t>(n)) continue;
-    uint32_t sum = 0;
-    for (uint32_t v = 0; v < kDigits; ++v) {
-      const uint32_t c = digitCount[v];
-      digitCount[v] = sum;
+  // Where many items lie in large buckets, a first pass by the keys' other
+  // bits (kLargeShare), in full blocks, where those are 16 bits.
+  const bool presorted = lowBits == 16 && inLarge * kLargeShare > static_cast<uint32_t>(n);
+  const uint32_t lowMask = (1u << lowBits) - 1;
+  if (presorted) {
+    auto* lowStart = reinterpret_cast<uint32_t*>(group);  // not yet used
+    auto* byLow = reinterpret_cast<uint32_t*>(t.sa);
+    std::memset(lowStart, 0, sizeof(uint32_t) << 16);
+    for (int32_t i = 0; i < n; ++i) ++lowStart[keys[i] & 0xFFFF];
+    for (uint32_t v = 0, sum = 0; v < (1u << 16); ++v) {
+      const uint32_t c = lowStart[v];
+      lowStart[v] = sum;
       sum += c;
     }
+    for (int32_t i = 0; i < n; ++i) byLow[lowStart[keys[i] & 0xFFFF]++] = static_cast<uint32_t>(i);
+    for (int32_t r = 0; r < n; ++r) {
+      const uint32_t p = byLow[r];
+      const uint32_t k = keys[p];
+      items[bucket[k >> 16]++] = (k & 0xFFFF) << 16 | p;
+    }
+  } else {
     for (int32_t i = 0; i < n; ++i) {
-      const uint64_t w = LoadWord(words, i);
-      StoreWord(sorted, static_cast<int32_t>(digitCount[(w >> shift) & (kDigits - 1)]++), w);
+      const uint32_t k = keys[i];
+      items[bucket[k >> lowBits]++] = (k & lowMask) << positionBits | static_cast<uint32_t>(i);
     }
-    int32_t* swap = words;
-    words = sorted;
-    sorted = swap;
   }
-
-  // Positions in key order, each with the last index of its run of equal
-  // keys as its rank; the runs longer than one are the first groups.
-  int32_t* rank = sorted;
-  int32_t* group = sorted + n;
   int32_t groups = 0;
-  for (int32_t r = 0; r < n;) {
-    const uint64_t runKey = LoadWord(words, r) >> kPositionBits;
-    int32_t end = r + 1;
-    while (end < n && LoadWord(words, end) >> kPositionBits == runKey) ++end;
-    for (int32_t j = r; j < end; ++j) {
-      const auto p = static_cast<int32_t>(LoadWord(words, j) & ((1u << kPositionBits) - 1));
-      t.sa[j] = p;
-      rank[p] = end - 1;
+  for (int32_t k = 0; k < multiples; ++k) {
+    const uint32_t from = multiple[k] >> 16;
+    const uint32_t to = from + (multiple[k] & 0xFFFF) + 1;
+    if (presorted) {
+    } else if (to - from <= kInsertionRun) {
+      InsertionSort(items + from, static_cast<int32_t>(to - from));
+    } else {
+      SortBucket(items + from, static_cast<int32_t>(to - from), positionBits,
+                 reinterpret_cast<uint32_t*>(t.sa) + from);
     }
-    if (end - r > 1) {
-      group[2 * groups] = r;
-      group[2 * groups + 1] = end;
-      ++groups;
+    for (uint32_t r = from; r < to;) {
+      const uint32_t runKey = items[r] >> positionBits;
+      uint32_t end = r + 1;
+      while (end < to && items[end] >> positionBits == runKey) ++end;
+      if (end - r > 1) {
+        group[2 * groups] = static_cast<int32_t>(r);
+        group[2 * groups + 1] = static_cast<int32_t>(end);
+        ++groups;
+      }
+      r = end;
     }
-    r = end;
   }
+  const uint32_t positionMask = (1u << positionBits) - 1;
+  for (int32_t r = 0; r < n; ++r) t.sa[r] = static_cast<int32_t>(items[r] & positionMask);
 
-  // Doubling rounds, the group lists and a group's items where the keys were.
-  int32_t* next = words;
-  // n words from an 8-byte boundary, of the 2n + 1 there (lcp and spare
-  // hold that, and so does the scratch): n / 2 items.
-  int32_t* itemWords = words + n;
-  if (reinterpret_cast<uintptr_t>(itemWords) % alignof(uint64_t) != 0) ++itemWords;
-  auto* items = reinterpret_cast<uint64_t*>(itemWords);
-  return DoubleUntilSorted(n, perKey, t.sa, rank, group, groups, next, items,
-                           static_cast<int64_t>(kRoundWorkPerByte) * n);
+  // The groups by the keys one key further on, round by round, the next
+  // group list where the buckets were.
+  return StepUntilSorted(n, perKey, keys, t.sa, group, groups, t.spare,
+                         static_cast<int64_t>(kRoundWorkPerByte) * n);
 }
 
 bool SortNamesByPrefix(const int32_t* s, int32_t m, int32_t alphabet, int32_t* sa, int32_t* words) {

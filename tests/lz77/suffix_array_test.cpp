@@ -141,15 +141,23 @@ TEST(SuffixArray, EachSortAloneMatchesPlainSort) {
     std::copy(copied.begin() + static_cast<ptrdiff_t>(from), copied.begin() + static_cast<ptrdiff_t>(from + 300),
               copied.begin() + static_cast<ptrdiff_t>(32768 + k * 3000 + rng() % 2000));
   }
-  // Triples drawn from 256: few distinct keys, many equal ones, no copies.
-  std::vector<uint8_t> triples;
-  std::vector<uint32_t> set(256);
-  for (uint32_t& v : set) v = static_cast<uint32_t>(rng());
-  while (triples.size() < static_cast<size_t>(kSuffixBlockMax)) {
-    const uint32_t v = set[rng() % set.size()];
-    for (int shift : {16, 8, 0}) triples.push_back(static_cast<uint8_t>(v >> shift));
-  }
-  triples.resize(kSuffixBlockMax);
+  // Triples drawn from a set: few distinct keys, many equal ones, no
+  // copies, and most keys in a few hundred buckets of their first bytes, so
+  // that buckets are large: in blocks of more than 32768 bytes they take a
+  // first pass by the keys' low bits, in shorter ones each is sorted alone,
+  // by bytes when it holds 64 or more and by comparisons below that.
+  const auto triplesFrom = [&](size_t setSize, size_t length) {
+    std::vector<uint8_t> triples;
+    std::vector<uint32_t> set(setSize);
+    for (uint32_t& v : set) v = static_cast<uint32_t>(rng());
+    while (triples.size() < length) {
+      const uint32_t v = set[rng() % set.size()];
+      for (int shift : {16, 8, 0}) triples.push_back(static_cast<uint8_t>(v >> shift));
+    }
+    triples.resize(length);
+    return triples;
+  };
+  const std::vector<uint8_t> triples = triplesFrom(256, kSuffixBlockMax);
   // A random text over four symbols whose last 25000 bytes copy its first:
   // the copies share thousands of bytes, found from samples at the same
   // places in both whatever the distance.
@@ -242,6 +250,12 @@ TEST(SuffixArray, EachSortAloneMatchesPlainSort) {
       {"a string planted 24 times", planted, kKeepsGoing},
       {"300-byte pieces copied ten times", copied, kKeepsGoing},
       {"triples drawn from 256", triples, kKeepsGoing},
+      {"40000 bytes of triples drawn from 256", triplesFrom(256, 40000), kKeepsGoing},
+      {"20000 bytes of triples drawn from 256", triplesFrom(256, 20000), kKeepsGoing},
+      {"30000 bytes of triples drawn from 64", triplesFrom(64, 30000), kKeepsGoing},
+      {"65536 bytes over 3", kelp::test::FewSymbols(rng, kSuffixBlockMax, 3), kKeepsGoing},
+      {"65536 bytes over 5", kelp::test::FewSymbols(rng, kSuffixBlockMax, 5), kKeepsGoing},
+      {"65536 bytes over 100", kelp::test::FewSymbols(rng, kSuffixBlockMax, 100), kKeepsGoing},
       {"the first 25000 bytes copied to the end", copiedStart, kGivesUp},
       {"ab x 3000", Repeat("ab", 3000), kGivesUp},
       {"5000 equal bytes", std::vector<uint8_t>(5000, 7), kGivesUp},
