@@ -341,23 +341,25 @@ class InducedSort {
 //
 // Carried from one position to the next, the length makes each position's
 // loads wait for the one before, a random read of the text and a compare
-// each. Where it is shorter than 8, the position is compared afresh from
-// its start, 8 bytes in one load, which the processor can begin before the
-// position before it is done; only longer lengths are carried, which a
-// text over few symbols, whose lengths are near log(n) / log(symbols),
-// then pays as before. (Afresh with 16 or 32 bytes costs such texts more
-// than carrying.)
+// each. Where it is shorter than 16, the position is compared afresh from
+// its start, 16 bytes in two loads, which the processor can begin before
+// the position before it is done; only longer lengths are carried. A text
+// over three or four symbols, whose lengths are near log(n) / log(symbols),
+// 8 to 12 here, is then nearly all afresh (over three, half the time of
+// afresh with 8 bytes); over two symbols, near 16, about half of it is.
 void BuildSharedByPosition(const uint8_t* text, int32_t n, const SuffixTables& t) {
   int32_t* shared = t.spare;
   shared[t.sa[0]] = n;
   for (int32_t r = 1; r < n; ++r) shared[t.sa[r]] = t.sa[r - 1];
-  const int32_t lastAfresh = n - 8;  // the last start with 8 bytes to read
+  const int32_t lastAfresh = n - 16;  // the last start with 16 bytes to read
   int32_t h = 0;
   for (int32_t p = 0; p < n; ++p) {
     const int32_t q = shared[p];
-    if (h < 8 && p <= lastAfresh && q <= lastAfresh) {
-      h = kelp::EqualBytes(kelp::Load64(text + p) ^ kelp::Load64(text + q));  // 8 when all equal
-      if (h == 8) h = SharedPrefix(text, n, p, q, 8);
+    if (h < 16 && p <= lastAfresh && q <= lastAfresh) {
+      const uint64_t d0 = kelp::Load64(text + p) ^ kelp::Load64(text + q);
+      const uint64_t d1 = kelp::Load64(text + p + 8) ^ kelp::Load64(text + q + 8);
+      h = d0 != 0 ? kelp::EqualBytes(d0) : 8 + kelp::EqualBytes(d1);  // 16 when all equal
+      if (h == 16) h = SharedPrefix(text, n, p, q, 16);
     } else {
       h = q == n ? 0 : SharedPrefix(text, n, p, q, h);
     }
