@@ -51,7 +51,7 @@ uint32_t LargestAtMost(const uint16_t* v, uint32_t count, uint32_t bound, uint32
 // it on the stack or the one that opens in its place. The top of the stack
 // lives in registers, and a node's record is written once, whole, when it
 // closes.
-void MatchTree::Build(const uint8_t* text, int32_t n, const int32_t* sa, const int32_t* sharedBefore) {
+void MatchTree::Build(const uint8_t* text, int32_t n, const int32_t* sa, const int32_t* lcp) {
   uint16_t* stackId = scratch[0];
   uint16_t* stackDepth = scratch[1];
   uint16_t* stackFirst = scratch[2];
@@ -66,15 +66,9 @@ void MatchTree::Build(const uint8_t* text, int32_t n, const int32_t* sa, const i
   }
   leafParent[n - 1] = kNoCandidate;
   // The scattered reads first, in a loop of their own that keeps many in
-  // flight: the borders' prefixes and the candidates, both in suffix order.
-  uint16_t* border = scratch[4];
-  uint16_t* candidateByRank = scratch[5];
-  for (int32_t r = 0; r < n; ++r) {
-    const int32_t p = sa[r];
-    border[r] = static_cast<uint16_t>(sharedBefore[p]);
-    candidateByRank[r] = leafParent[p];
-  }
-  border[n] = 0;  // the end closes every interval but the root
+  // flight: the candidates in suffix order.
+  uint16_t* candidateByRank = scratch[4];
+  for (int32_t r = 0; r < n; ++r) candidateByRank[r] = leafParent[sa[r]];
 
   // The open top; sp entries below it on the stack.
   uint32_t topId = 0, topDepth = 0, topFirst = 0, topOldest = kNoCandidate;
@@ -82,7 +76,7 @@ void MatchTree::Build(const uint8_t* text, int32_t n, const int32_t* sa, const i
   uint32_t nodes = 1;  // the root, id 0
   uint32_t kept = 0;   // candidates so far, in suffix order
   for (int32_t r = 1; r <= n; ++r) {
-    const uint32_t h = border[r];
+    const uint32_t h = r < n ? static_cast<uint32_t>(lcp[r]) : 0;  // the end closes all but the root
     // The leaf of rank r - 1 hangs from the deeper of its two borders: an
     // interval of depth h opens above the top if h is deeper.
     const uint32_t candidate = candidateByRank[r - 1];
@@ -168,7 +162,7 @@ bool MatchTree::Search(int32_t i, int32_t& length, int32_t& position) {
 // for u and the ancestors that lack them, each node once in a block.
 void MatchTree::SetJumps(uint32_t u) {
   if (node[u].height != kUnknownHeight) return;
-  uint16_t* chain = scratch[4];
+  uint16_t* chain = scratch[2];
   int32_t length = 0;
   for (uint32_t x = u; node[x].height == kUnknownHeight; x = node[x].parent) {
     chain[length++] = static_cast<uint16_t>(x);

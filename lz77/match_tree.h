@@ -80,15 +80,14 @@ struct MatchTree {
   static constexpr uint16_t kUnknownHeight = 0xFFFF;
   // Scratch: the stack of open intervals below the top (ids, depths,
   // first candidates, oldest candidates), of which the first two rows are
-  // then the wavelet's input and scratch; the borders' shared prefixes in
-  // suffix order, then the nodes whose jumps are being set; the candidates
-  // in suffix order.
-  uint16_t scratch[6][kMatchTreeMost + 1];
+  // then the wavelet's input and scratch, and the third the nodes whose
+  // jumps are being set; the candidates in suffix order.
+  uint16_t scratch[5][kMatchTreeMost + 1];
 
   // Builds the tree for text[0 .. n - 1], 1 <= n <= kMatchTreeMost, from its
-  // suffix array sa and the prefix each position shares with the suffix
-  // sorted before it, sharedBefore[p].
-  void Build(const uint8_t* text, int32_t n, const int32_t* sa, const int32_t* sharedBefore);
+  // suffix array sa and the prefix that the suffixes of ranks r - 1 and r
+  // share, lcp[r] (as BuildSuffixTables leaves them).
+  void Build(const uint8_t* text, int32_t n, const int32_t* sa, const int32_t* lcp);
 
   // The best (value, candidate) at position i <= n - 3, as above; false,
   // and neither written, when no value reaches 3.

@@ -8,8 +8,8 @@
 void CCompressLZ77::SortCandidates(int32_t srclen) {
   using namespace kelp::lz77;
   const SuffixTables t(pSuffixTables);
-  BuildSuffixArray(pWndBase, srclen, t);
-  pMatchTree->Build(pWndBase, srclen, t.sa, t.spare);
+  BuildSuffixTables(pWndBase, srclen, t);
+  pMatchTree->Build(pWndBase, srclen, t.sa, t.lcp);
 }
 
 void CCompressLZ77::SearchSuffixArray(int32_t nSeekStart, int32_t& bestLen, int32_t& bestPos) {
