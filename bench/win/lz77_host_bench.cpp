@@ -7,6 +7,8 @@
 // against zlib level 6 and inflate. More DLLs named on the command line
 // (e.g. an older build copied aside) have their ZRK_Decompress timed in the
 // same rounds on the first DLL's streams, each against the same inflate.
+// Then the inputs built against the match search, each timed beside the
+// slowest of those corpus blocks, as the native benchmark does.
 #include <windows.h>
 #include <zlib.h>
 
@@ -16,10 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/lz77_adversarial_inputs.h"
+
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-constexpr size_t kBlock = 65536;
+using kelp_bench::Bytes;
+constexpr size_t kBlock = kelp_bench::kAdversarialBlock;
 constexpr size_t kGroupLimit = 32 * kBlock;
 constexpr int kRounds = 5;
 
@@ -225,6 +229,55 @@ bool RunGroup(const char* name, const std::vector<Dll>& dlls) {
   return same;
 }
 
+// Milliseconds of one ZRK_Compress call on a block.
+double CompressMs(CompressFn compress, const uint8_t* in, uint8_t* out) {
+  const double t = Now();
+  compress(in, static_cast<int32_t>(kBlock), out);
+  return 1000 * (Now() - t);
+}
+
+// Every constructed input and every corpus block, each timed by its
+// fastest call over four passes through all of them (so that a stretch of
+// load on the machine does not single out the ones timed in it), each
+// input reported against the slowest corpus block.
+void RunWorstCases(CompressFn compress) {
+  struct Timed {
+    Bytes input;
+    std::string name;
+    double ms;
+  };
+  std::vector<Timed> inputs, real;
+  for (const char* name : kelp_bench::kAdversarial) inputs.push_back({kelp_bench::Adversarial(name), name, 1e300});
+  for (const char* group : {"text", "code", "binary"}) {
+    const Bytes data = Group(group);
+    for (size_t b = 0; b < data.size() / kBlock; ++b) {
+      real.push_back({Bytes(data.begin() + static_cast<ptrdiff_t>(b * kBlock),
+                            data.begin() + static_cast<ptrdiff_t>((b + 1) * kBlock)),
+                      std::string(group) + "/" + std::to_string(b), 1e300});
+    }
+  }
+  if (real.empty()) {
+    std::printf("worst cases skipped: no corpus blocks\n");
+    return;
+  }
+  Bytes out(kBlock + 6);
+  for (int pass = 0; pass < 4; ++pass) {
+    for (std::vector<Timed>* list : {&inputs, &real}) {
+      for (Timed& t : *list) t.ms = std::min(t.ms, CompressMs(compress, t.input.data(), out.data()));
+    }
+  }
+  const Timed& slowestReal =
+      *std::max_element(real.begin(), real.end(), [](const Timed& a, const Timed& b) { return a.ms < b.ms; });
+  std::sort(inputs.begin(), inputs.end(), [](const Timed& a, const Timed& b) { return a.ms > b.ms; });
+  std::printf("worst cases: x the slowest corpus block, %s at %.2f ms, fastest of 4 calls each\n",
+              slowestReal.name.c_str(), slowestReal.ms);
+  for (const Timed& t : inputs) {
+    std::printf("  %-42s %7.2f ms  x_slowest_real %.2f\n", t.name.c_str(), t.ms, t.ms / slowestReal.ms);
+  }
+  std::printf("slowest input: %s, x_slowest_real %.2f\n", inputs.front().name.c_str(),
+              inputs.front().ms / slowestReal.ms);
+}
+
 }  // namespace
 
 // usage: kelp_lz77_host_bench.exe [DLL [MORE_DLLS...]], by default kelp32.dll.
@@ -253,6 +306,7 @@ int main(int argc, char** argv) {
               zlibVersion(), kRounds);
   bool ok = true;
   for (const char* group : {"text", "code", "binary"}) ok = RunGroup(group, dlls) && ok;
+  RunWorstCases(dlls[0].compress);
   for (HMODULE module : modules) FreeLibrary(module);
   return ok ? 0 : 1;
 }
