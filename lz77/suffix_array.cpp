@@ -375,8 +375,9 @@ void BuildSharedByPosition(const uint8_t* text, int32_t n, const SuffixTables& t
 // loads: no length is carried, so the loads of many ranks are in flight at
 // once, and the tree reads the lengths in this order without a gather.
 // Pairs that share 16 bytes or more go on 8 bytes a load within an
-// allowance of about half a load a rank. Past it, a block that has spent
-// it before half its ranks is done wholly in text order
+// allowance of about half a load a rank. A block that spends it before
+// half its ranks, or where such pairs are more than three in four after
+// the first 1024 ranks, is done wholly in text order
 // (BuildSharedByPosition, whose cost does not grow with the lengths);
 // otherwise the pairs left are marked by position and done in text order
 // after the rest, each carrying the length of the position before it when
@@ -391,6 +392,8 @@ void BuildSharedByRank(const uint8_t* text, int32_t n, const SuffixTables& t) {
   lcp[0] = 0;
   const int32_t lastAfresh = n - 16;  // the last start with 16 bytes to read
   int32_t allowance = 4 * n;          // bytes compared beyond the first 16
+  int32_t longPairs = 0;              // pairs that share 16 bytes or more so far
+  constexpr int32_t kSample = 1024;   // ranks before their share decides
   int32_t q = t.sa[0];
   for (int32_t r = 1; r < n; ++r) {
     const int32_t p = q;
@@ -401,7 +404,8 @@ void BuildSharedByRank(const uint8_t* text, int32_t n, const SuffixTables& t) {
       const uint64_t d1 = kelp::Load64(text + p + 8) ^ kelp::Load64(text + q + 8);
       h = d0 != 0 ? kelp::EqualBytes(d0) : 8 + kelp::EqualBytes(d1);  // 16 when all equal
       if (h == 16) {
-        if (allowance > 0) {
+        ++longPairs;
+        if (allowance > 0 && (r < kSample || longPairs * 4 <= 3 * r)) {
           h = SharedPrefix(text, n, p, q, 16);
           allowance -= h - 16 + 8;
         } else if (r < n / 2) {
