@@ -48,10 +48,14 @@ uint32_t LargestAtMost(const uint16_t* v, uint32_t count, uint32_t bound, uint32
 // interval deeper than h closes at r - 1, and one of depth h opens unless
 // the one below already has it. A node closes after all its descendants, so
 // its oldest candidate is known then, and its parent is the interval below
-// it on the stack or the one that opens in its place.
-void MatchTree::Build(const uint8_t* text, int32_t n, const int32_t* sa, const int32_t* sharedBefore) {
+// it on the stack or the one that opens in its place. The top of the stack
+// lives in registers, and a node's record is written once, whole, when it
+// closes.
+void MatchTree::Build(const uint8_t* text, int32_t n, const int32_t* sa, const int32_t* lcp) {
   uint16_t* stackId = scratch[0];
-  uint16_t* stackDepth = scratch[2];
+  uint16_t* stackDepth = scratch[1];
+  uint16_t* stackFirst = scratch[2];
+  uint16_t* stackOldest = scratch[3];
   // Until the pass replaces it by the leaf's parent, each position's entry
   // holds the position itself when it is a candidate, kNoCandidate if not.
   // (StartsNode, without branches: on few symbols either way is as likely.)
@@ -61,76 +65,66 @@ void MatchTree::Build(const uint8_t* text, int32_t n, const int32_t* sa, const i
     leafParent[p] = static_cast<uint16_t>(static_cast<uint32_t>(p) | (starts - 1));
   }
   leafParent[n - 1] = kNoCandidate;
-  int32_t nodes = 0;
-  int32_t top = -1;
-  int32_t topDepth = 0;
-  uint32_t topOldest = kNoCandidate;  // the open top's oldest candidate so far
-  int32_t kept = 0;  // candidates so far, in suffix order
-  // The oldest candidates of the open intervals below the top.
-  uint16_t* stackOldest = scratch[4];
-  // Opens above the top, whose oldest so far is topOldest, or in place of
-  // the top just closed (`oldest` then its candidates').
-  const auto open = [&](int32_t depth, int32_t first, uint32_t oldest, bool aboveTop) {
-    const int32_t id = nodes++;
-    link[id].depth = static_cast<uint16_t>(depth);
-    span[id].first = static_cast<uint16_t>(first);
-    if (aboveTop) stackOldest[top] = static_cast<uint16_t>(topOldest);
-    ++top;
-    stackId[top] = static_cast<uint16_t>(id);
-    stackDepth[top] = static_cast<uint16_t>(depth);
-    topDepth = depth;
-    topOldest = oldest;
-    return id;
-  };
-  const auto close = [&](int32_t x, uint32_t oldest, int32_t parent) {
-    span[x].minPos = static_cast<uint16_t>(oldest);
-    span[x].end = static_cast<uint16_t>(kept);
-    const int32_t key = link[x].depth < 3 ? 0 : static_cast<int32_t>(oldest) + link[parent].depth;
-    link[x].key = static_cast<uint16_t>(std::min(key, 0xFFFF));
-    link[x].parent = static_cast<uint16_t>(parent);
-  };
   // The scattered reads first, in a loop of their own that keeps many in
-  // flight: the borders' prefixes and the candidates, both in suffix order.
-  uint16_t* border = scratch[3];
-  uint16_t* candidateByRank = scratch[5];
-  for (int32_t r = 0; r < n; ++r) {
-    const int32_t p = sa[r];
-    border[r] = static_cast<uint16_t>(sharedBefore[p]);
-    candidateByRank[r] = leafParent[p];
-  }
-  open(0, 0, kNoCandidate, false);
+  // flight: the candidates in suffix order.
+  uint16_t* candidateByRank = scratch[4];
+  for (int32_t r = 0; r < n; ++r) candidateByRank[r] = leafParent[sa[r]];
+
+  // The open top; sp entries below it on the stack.
+  uint32_t topId = 0, topDepth = 0, topFirst = 0, topOldest = kNoCandidate;
+  uint32_t sp = 0;
+  uint32_t nodes = 1;  // the root, id 0
+  uint32_t kept = 0;   // candidates so far, in suffix order
   for (int32_t r = 1; r <= n; ++r) {
-    const int32_t h = r < n ? border[r] : 0;
-    // The leaf of rank r - 1 hangs from the deeper of its two borders.
-    const uint16_t candidate = candidateByRank[r - 1];
-    if (h > topDepth) open(h, kept, kNoCandidate, true);
-    leafParent[sa[r - 1]] = stackId[top];
-    bySuffix[kept] = candidate;
-    kept += candidate != kNoCandidate ? 1 : 0;
-    topOldest = std::min<uint32_t>(topOldest, candidate);
+    const uint32_t h = r < n ? static_cast<uint32_t>(lcp[r]) : 0;  // the end closes all but the root
+    // The leaf of rank r - 1 hangs from the deeper of its two borders: an
+    // interval of depth h opens above the top if h is deeper.
+    const uint32_t candidate = candidateByRank[r - 1];
+    if (h > topDepth) {
+      stackId[sp] = static_cast<uint16_t>(topId);
+      stackDepth[sp] = static_cast<uint16_t>(topDepth);
+      stackFirst[sp] = static_cast<uint16_t>(topFirst);
+      stackOldest[sp] = static_cast<uint16_t>(topOldest);
+      ++sp;
+      topId = nodes++;
+      topDepth = h;
+      topFirst = kept;
+      topOldest = kNoCandidate;
+    }
+    topOldest = std::min(topOldest, candidate);
+    leafParent[sa[r - 1]] = static_cast<uint16_t>(topDepth < 3 ? kShallowLeaf : topId);
+    bySuffix[kept] = static_cast<uint16_t>(candidate);
+    kept += candidate != kNoCandidate;
     while (h < topDepth) {
-      const int32_t x = stackId[top];
-      const uint32_t oldest = topOldest;
-      --top;
-      if (h > stackDepth[top]) {
-        // An interval of depth h opens in x's place, holding x's candidates.
-        close(x, oldest, open(h, span[x].first, oldest, false));
-      } else {
-        topDepth = stackDepth[top];
-        topOldest = std::min<uint32_t>(stackOldest[top], oldest);
-        close(x, oldest, stackId[top]);
+      // The top closes; its parent is the interval below, or one of depth
+      // h that opens in its place holding its candidates.
+      const uint32_t below = sp - 1;
+      const uint32_t belowDepth = stackDepth[below];
+      const bool inPlace = h > belowDepth;
+      const uint32_t parent = inPlace ? nodes : stackId[below];
+      const uint32_t parentDepth = inPlace ? h : belowDepth;
+      const uint32_t key = topDepth < 3 ? 0 : std::min<uint32_t>(topOldest + parentDepth, 0xFFFF);
+      node[topId] = TreeNode{static_cast<uint16_t>(key),       static_cast<uint16_t>(parent),
+                             0,                                static_cast<uint16_t>(topDepth),
+                             static_cast<uint16_t>(topOldest), static_cast<uint16_t>(topFirst),
+                             static_cast<uint16_t>(kept),      kUnknownHeight};
+      topId = parent;
+      topDepth = parentDepth;
+      if (inPlace) {
+        ++nodes;
+        break;
       }
+      topFirst = stackFirst[below];
+      topOldest = std::min<uint32_t>(stackOldest[below], topOldest);
+      --sp;
     }
   }
   // The root, of depth 0, never closes in the pass.
-  close(0, topOldest, 0);
-  link[0].key = 0;
+  node[0] = TreeNode{0, 0, 0, 0, static_cast<uint16_t>(topOldest), 0, static_cast<uint16_t>(kept), 0};
 
   // Jump pointers are set as searches first need them.
-  std::fill(height, height + nodes, kUnknownHeight);
-  height[0] = 0;
-  link[0].jump = 0;
-  candidateCount = kept;
+  positions = n;
+  candidateCount = static_cast<int32_t>(kept);
   scanMost = kScanMost;
   scanAllowance = kScanAllowance;
   waveletBuilt = false;
@@ -142,18 +136,19 @@ bool MatchTree::Search(int32_t i, int32_t& length, int32_t& position) {
   // Up to the first ancestor with key < i; the keys fall going up, so a
   // jump whose target still has key >= i passes only such nodes.
   uint32_t u = leafParent[i];
-  while (link[u].key >= at) {
-    const uint32_t parent = link[u].parent;
-    if (link[parent].key < at) {  // the most common end, and no jump needed
+  if (u == kShallowLeaf) return false;
+  while (node[u].key >= at) {
+    const uint32_t parent = node[u].parent;
+    if (node[parent].key < at) {  // the most common end, and no jump needed
       u = parent;
       break;
     }
     SetJumps(u);
-    const uint32_t jump = link[u].jump;
-    u = link[jump].key >= at ? jump : parent;
+    const uint32_t jump = node[u].jump;
+    u = node[jump].key >= at ? jump : parent;
   }
-  const TreeSpan& s = span[u];
-  const int32_t depth = link[u].depth;
+  const TreeNode& s = node[u];
+  const int32_t depth = s.depth;
   const int32_t reach = i - s.minPos;  // negative when the interval has no candidate before i
   if (depth < 3 || reach < 3) return false;
   length = std::min(depth, reach);
@@ -166,24 +161,24 @@ bool MatchTree::Search(int32_t i, int32_t& length, int32_t& position) {
 // and the jump's own span equal numbers of edges, else to its parent. Set
 // for u and the ancestors that lack them, each node once in a block.
 void MatchTree::SetJumps(uint32_t u) {
-  if (height[u] != kUnknownHeight) return;
-  uint16_t* chain = scratch[4];
+  if (node[u].height != kUnknownHeight) return;
+  uint16_t* chain = scratch[2];
   int32_t length = 0;
-  for (uint32_t x = u; height[x] == kUnknownHeight; x = link[x].parent) {
+  for (uint32_t x = u; node[x].height == kUnknownHeight; x = node[x].parent) {
     chain[length++] = static_cast<uint16_t>(x);
   }
   while (length > 0) {
     const uint32_t x = chain[--length];
-    const uint32_t parent = link[x].parent;
-    const uint32_t jump = link[parent].jump;
-    const uint32_t jumpOfJump = link[jump].jump;
-    height[x] = static_cast<uint16_t>(height[parent] + 1);
-    const bool doubles = height[parent] - height[jump] == height[jump] - height[jumpOfJump];
-    link[x].jump = static_cast<uint16_t>(doubles ? jumpOfJump : parent);
+    const uint32_t parent = node[x].parent;
+    const uint32_t jump = node[parent].jump;
+    const uint32_t jumpOfJump = node[jump].jump;
+    node[x].height = static_cast<uint16_t>(node[parent].height + 1);
+    const bool doubles = node[parent].height - node[jump].height == node[jump].height - node[jumpOfJump].height;
+    node[x].jump = static_cast<uint16_t>(doubles ? jumpOfJump : parent);
   }
 }
 
-int32_t MatchTree::NewestAtMost(const TreeSpan& s, uint32_t bound) {
+int32_t MatchTree::NewestAtMost(const TreeNode& s, uint32_t bound) {
   const uint32_t count = static_cast<uint32_t>(s.end) - s.first;
   if (count > scanMost && !waveletBuilt) {
     if (scanAllowance >= count) {

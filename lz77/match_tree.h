@@ -40,19 +40,17 @@ namespace kelp::lz77 {
 inline constexpr int32_t kMatchTreeMost = 65536;  // positions, and so nodes
 inline constexpr uint16_t kNoCandidate = 0xFFFF;
 
-// What the walk up reads of a node, in one load.
-struct TreeLink {
+// A node of the tree, 16 bytes: what the walk up reads of it and what the
+// result reads of the node it stops at come in one cache line.
+struct TreeNode {
   uint16_t key;     // min(minPos + d(parent), 65535); 0 where d < 3 and at the root
   uint16_t parent;  // the root is its own
   uint16_t jump;
-  uint16_t depth;  // d(u)
-};
-
-// What the result reads of the node the walk stops at.
-struct TreeSpan {
+  uint16_t depth;   // d(u)
   uint16_t minPos;  // oldest candidate in the interval, kNoCandidate for none
   uint16_t first;   // the interval's candidates, in suffix order: first .. end - 1
   uint16_t end;
+  uint16_t height;  // depth in the tree, in edges, once the jump is set
 };
 
 struct MatchTree {
@@ -66,38 +64,46 @@ struct MatchTree {
   static constexpr uint32_t kScanMost = 2048;
   static constexpr uint32_t kScanAllowance = 128 * kMatchTreeMost;
 
-  TreeLink link[kMatchTreeMost];
-  TreeSpan span[kMatchTreeMost];
-  uint16_t leafParent[kMatchTreeMost];  // by position: the deepest interval holding it
+  TreeNode node[kMatchTreeMost];
+  // By position: the deepest interval holding it, or kShallowLeaf when that
+  // is shallower than 3, so that no search there finds a match (the tree
+  // has fewer than 65535 nodes).
+  uint16_t leafParent[kMatchTreeMost];
+  static constexpr uint16_t kShallowLeaf = 0xFFFF;
   uint16_t bySuffix[kMatchTreeMost];    // candidates' positions, in suffix order
+  int32_t positions;  // n, as built
   int32_t candidateCount;
   uint32_t scanMost;       // kScanMost, set by Build (a test may lower both)
   uint32_t scanAllowance;  // candidates that scans of long ranges may still pass
   bool waveletBuilt;
   PositionWavelet candidates;  // bySuffix, once built
-  // Each node's depth in the tree, in edges, once its jump is set.
-  uint16_t height[kMatchTreeMost];
   static constexpr uint16_t kUnknownHeight = 0xFFFF;
-  // Scratch: the stack of open intervals, then the wavelet's input; the
-  // wavelet's scratch; the open intervals' depths; the borders' shared
-  // prefixes in suffix order; the open intervals' oldest candidates, then
-  // the nodes whose jumps are being set; the candidates in suffix order.
-  uint16_t scratch[6][kMatchTreeMost + 1];
+  // Scratch: the stack of open intervals below the top (ids, depths,
+  // first candidates, oldest candidates), of which the first two rows are
+  // then the wavelet's input and scratch, and the third the nodes whose
+  // jumps are being set; the candidates in suffix order.
+  uint16_t scratch[5][kMatchTreeMost + 1];
 
   // Builds the tree for text[0 .. n - 1], 1 <= n <= kMatchTreeMost, from its
-  // suffix array sa and the prefix each position shares with the suffix
-  // sorted before it, sharedBefore[p].
-  void Build(const uint8_t* text, int32_t n, const int32_t* sa, const int32_t* sharedBefore);
+  // suffix array sa and the prefix that the suffixes of ranks r - 1 and r
+  // share, lcp[r] (as BuildSuffixTables leaves them).
+  void Build(const uint8_t* text, int32_t n, const int32_t* sa, const int32_t* lcp);
 
   // The best (value, candidate) at position i <= n - 3, as above; false,
   // and neither written, when no value reaches 3.
   bool Search(int32_t i, int32_t& length, int32_t& position);
 
+  // Asks for the first node that a search at `next` reads, so that it
+  // arrives while the caller writes the token before it.
+  void PrefetchSearch(int32_t next) const {
+    if (next < positions) __builtin_prefetch(&node[leafParent[next]]);
+  }
+
  private:
   void SetJumps(uint32_t u);
   // The newest candidate of the node's range at most bound, given that its
   // oldest is.
-  int32_t NewestAtMost(const TreeSpan& s, uint32_t bound);
+  int32_t NewestAtMost(const TreeNode& s, uint32_t bound);
 };
 
 }  // namespace kelp::lz77

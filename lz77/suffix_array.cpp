@@ -513,36 +513,112 @@ class InducedSort {
   int32_t changes_ = 0;
 };
 
-// Each position's prefix shared with the suffix sorted just before it,
-// computed in text order: that shrinks by at most one from one position to
+// Each position's prefix shared with the suffix sorted just before it
+// (what BuildSuffixArray leaves, and BuildSharedByRank's way for texts
+// whose suffixes share long prefixes throughout), computed in text order: that shrinks by at most one from one position to
 // the next (Kasai et al.), and text order keeps the reads close together.
 // The spare table first holds the position sorted before each one (n for
 // the first, which has none).
 //
 // Carried from one position to the next, the length makes each position's
 // loads wait for the one before, a random read of the text and a compare
-// each. Where it is shorter than 8, the position is compared afresh from
-// its start, 8 bytes in one load, which the processor can begin before the
-// position before it is done; only longer lengths are carried, which a
-// text over few symbols, whose lengths are near log(n) / log(symbols),
-// then pays as before. (Afresh with 16 or 32 bytes costs such texts more
-// than carrying.)
+// each. Where it is shorter than 16, the position is compared afresh from
+// its start, 16 bytes in two loads, which the processor can begin before
+// the position before it is done; only longer lengths are carried. A text
+// over three or four symbols, whose lengths are near log(n) / log(symbols),
+// 8 to 12 here, is then nearly all afresh (over three, half the time of
+// afresh with 8 bytes); over two symbols, near 16, about half of it is.
 void BuildSharedByPosition(const uint8_t* text, int32_t n, const SuffixTables& t) {
   int32_t* shared = t.spare;
   shared[t.sa[0]] = n;
   for (int32_t r = 1; r < n; ++r) shared[t.sa[r]] = t.sa[r - 1];
-  const int32_t lastAfresh = n - 8;  // the last start with 8 bytes to read
+  const int32_t lastAfresh = n - 16;  // the last start with 16 bytes to read
   int32_t h = 0;
   for (int32_t p = 0; p < n; ++p) {
     const int32_t q = shared[p];
-    if (h < 8 && p <= lastAfresh && q <= lastAfresh) {
-      h = kelp::EqualBytes(kelp::Load64(text + p) ^ kelp::Load64(text + q));  // 8 when all equal
-      if (h == 8) h = SharedPrefix(text, n, p, q, 8);
+    if (h < 16 && p <= lastAfresh && q <= lastAfresh) {
+      const uint64_t d0 = kelp::Load64(text + p) ^ kelp::Load64(text + q);
+      const uint64_t d1 = kelp::Load64(text + p + 8) ^ kelp::Load64(text + q + 8);
+      h = d0 != 0 ? kelp::EqualBytes(d0) : 8 + kelp::EqualBytes(d1);  // 16 when all equal
+      if (h == 16) h = SharedPrefix(text, n, p, q, 16);
     } else {
       h = q == n ? 0 : SharedPrefix(text, n, p, q, h);
     }
     shared[p] = h;
     h -= h > 0;
+  }
+}
+
+
+// The prefix lengths in rank order, lcp[r] for the suffixes of ranks r - 1
+// and r. Each pair is compared afresh from its start, 16 bytes in two
+// loads: no length is carried, so the loads of many ranks are in flight at
+// once, and the tree reads the lengths in this order without a gather.
+// Pairs that share 16 bytes or more go on 8 bytes a load within an
+// allowance of about half a load a rank. A block that spends it before
+// half its ranks, or where such pairs are more than three in four after
+// the first 1024 ranks, is done wholly in text order
+// (BuildSharedByPosition, whose cost does not grow with the lengths);
+// otherwise the pairs left are marked by position and done in text order
+// after the rest, each carrying the length of the position before it when
+// that one was left too (it shares at least one byte less, and all of them
+// at least 16), so that their cost does not grow with the lengths either.
+void BuildSharedByRank(const uint8_t* text, int32_t n, const SuffixTables& t) {
+  int32_t* lcp = t.lcp;
+  int32_t* rankOf = t.spare;  // by position, for the pairs left
+  auto* left = reinterpret_cast<uint32_t*>(t.scratch);  // by position, one bit each
+  const int32_t leftWords = n / 32 + 1;
+  bool anyLeft = false;
+  lcp[0] = 0;
+  const int32_t lastAfresh = n - 16;  // the last start with 16 bytes to read
+  int32_t allowance = 4 * n;          // bytes compared beyond the first 16
+  int32_t longPairs = 0;              // pairs that share 16 bytes or more so far
+  constexpr int32_t kSample = 1024;   // ranks before their share decides
+  int32_t q = t.sa[0];
+  for (int32_t r = 1; r < n; ++r) {
+    const int32_t p = q;
+    q = t.sa[r];
+    int32_t h;
+    if (p <= lastAfresh && q <= lastAfresh) {
+      const uint64_t d0 = kelp::Load64(text + p) ^ kelp::Load64(text + q);
+      const uint64_t d1 = kelp::Load64(text + p + 8) ^ kelp::Load64(text + q + 8);
+      h = d0 != 0 ? kelp::EqualBytes(d0) : 8 + kelp::EqualBytes(d1);  // 16 when all equal
+      if (h == 16) {
+        ++longPairs;
+        if (allowance > 0 && (r < kSample || longPairs * 4 <= 3 * r)) {
+          h = SharedPrefix(text, n, p, q, 16);
+          allowance -= h - 16 + 8;
+        } else if (r < n / 2) {
+          // Long prefixes throughout: all of it in text order.
+          BuildSharedByPosition(text, n, t);
+          for (int32_t k = 0; k < n; ++k) lcp[k] = t.spare[t.sa[k]];
+          return;
+        } else {
+          if (!anyLeft) {
+            for (int32_t w = 0; w < leftWords; ++w) left[w] = 0;
+          }
+          anyLeft = true;
+          left[q >> 5] |= 1u << (q & 31);
+          rankOf[q] = r;
+        }
+      }
+    } else {
+      h = SharedPrefix(text, n, p, q, 0);  // fewer than 16 bytes left in one of them
+    }
+    lcp[r] = h;
+  }
+  if (!anyLeft) return;
+  int32_t before = -2;  // the position done last, and its length
+  int32_t beforeLength = 0;
+  for (int32_t w = 0; w < leftWords; ++w) {
+    for (uint32_t bits = left[w]; bits != 0; bits &= bits - 1) {
+      const int32_t p = w * 32 + std::countr_zero(bits);
+      const int32_t r = rankOf[p];
+      const int32_t from = p == before + 1 && beforeLength > 16 ? beforeLength - 1 : 16;
+      beforeLength = SharedPrefix(text, n, p, t.sa[r - 1], from);
+      before = p;
+      lcp[r] = beforeLength;
+    }
   }
 }
 
@@ -563,8 +639,9 @@ void BuildSuffixArray(const uint8_t* text, int32_t n, const SuffixTables& t) {
 }
 
 void BuildSuffixTables(const uint8_t* text, int32_t n, const SuffixTables& t) {
-  BuildSuffixArray(text, n, t);
-  for (int32_t r = 0; r < n; ++r) t.lcp[r] = t.spare[t.sa[r]];
+  if (n <= 0) return;
+  if (!SortSuffixesByPrefix(text, n, t)) SortSuffixesByInducing(text, n, t);
+  BuildSharedByRank(text, n, t);
 }
 
 }  // namespace kelp::lz77

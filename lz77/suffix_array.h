@@ -34,7 +34,8 @@ struct SuffixTables {
 };
 
 // Fills sa and lcp for text[0 .. n - 1], 0 <= n <= kSuffixBlockMax. A
-// suffix that is a prefix of another sorts first.
+// suffix that is a prefix of another sorts first. spare and scratch are
+// left as scratch.
 void BuildSuffixTables(const uint8_t* text, int32_t n, const SuffixTables& t);
 
 // The same, with the prefix lengths left by position: spare[p] is the

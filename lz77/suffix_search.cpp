@@ -8,11 +8,13 @@
 void CCompressLZ77::SortCandidates(int32_t srclen) {
   using namespace kelp::lz77;
   const SuffixTables t(pSuffixTables);
-  BuildSuffixArray(pWndBase, srclen, t);
-  pMatchTree->Build(pWndBase, srclen, t.sa, t.spare);
+  BuildSuffixTables(pWndBase, srclen, t);
+  pMatchTree->Build(pWndBase, srclen, t.sa, t.lcp);
 }
 
 void CCompressLZ77::SearchSuffixArray(int32_t nSeekStart, int32_t& bestLen, int32_t& bestPos) {
-  // Search leaves both as they are when nothing beats the pair's node.
+  // Search leaves both as they are when nothing beats the pair's node; the
+  // token ends at nSeekStart + bestLen either way, where the next search is.
   pMatchTree->Search(nSeekStart, bestLen, bestPos);
+  pMatchTree->PrefetchSearch(nSeekStart + bestLen);
 }

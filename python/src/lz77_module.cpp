@@ -168,7 +168,7 @@ void BindLz77(py::module_& m) {
       kDecompressDoc);
 
   py::class_<Lz77Session>(m, "Codec",
-                          "A codec object for repeated calls: its tables (about 4.8 MB) are\n"
+                          "A codec object for repeated calls: its tables (about 4.7 MB) are\n"
                           "allocated once, when it is made. One call at a time runs inside it;\n"
                           "calls from other threads on the same object wait their turn.")
       .def(py::init<>())

@@ -79,9 +79,9 @@ bool CompareWithRule(const Shape& in, bool wavelet) {
   const auto n = static_cast<int32_t>(in.data.size());
   std::vector<int32_t> words(kelp::lz77::kSuffixTablesWords);
   const kelp::lz77::SuffixTables t(words.data());
-  kelp::lz77::BuildSuffixArray(in.data.data(), n, t);
+  kelp::lz77::BuildSuffixTables(in.data.data(), n, t);
   auto tree = std::make_unique<MatchTree>();
-  tree->Build(in.data.data(), n, t.sa, t.spare);
+  tree->Build(in.data.data(), n, t.sa, t.lcp);
   if (wavelet) {
     tree->scanMost = 0;
     tree->scanAllowance = 0;

@@ -95,6 +95,14 @@ TEST(SuffixArray, MatchesPlainSortOfTheSuffixes) {
   }
   ExpectSortedSuffixes(kelp::test::RandomBytes(rng, 3000), "3000 random bytes");
   ExpectSortedSuffixes(kelp::test::Periodic(rng, 4000, 37, 100), "period 37, noisy");
+  // Long shared prefixes only among the suffixes that sort last, and among
+  // both halves of the ranks.
+  for (const bool late : {true, false}) {
+    std::vector<uint8_t> s = kelp::test::FewSymbols(rng, 3000, 4);
+    const std::vector<uint8_t> tail = Repeat(late ? "xy" : "\x01\x02", 1500);
+    s.insert(s.end(), tail.begin(), tail.end());
+    ExpectSortedSuffixes(s, late ? "4 symbols, then xy repeated" : "4 symbols, then 1 2 repeated");
+  }
 }
 
 TEST(SuffixArray, FullBlocksOfFewSymbols) {
