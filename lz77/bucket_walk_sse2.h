@@ -92,22 +92,48 @@ class GroupTest {
 #endif
   }
 
-  // Whether none of the four candidates at window offsets o[0..3] passes
-  // the eight-byte part of the test. A load beyond the window (of a
-  // candidate that the cap passes over) still lies in the input.
-  KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE bool NoneOfFour(const uint8_t* window, const uint16_t* o) const {
+  // How many of the eight candidates at window offsets o[0..7], from the
+  // newest (o[7]) down, fail the eight-byte part of the test before one
+  // passes it: 8 when none passes. A load beyond the window (of a candidate
+  // that the cap passes over) still lies in the input.
+  KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE uint32_t NewestFailingOfEight(const uint8_t* window,
+                                                                         const uint16_t* o) const {
     const uint8_t* at = window + From();
     const __m128i mask = MaskVector();
     const __m128i want = WantVector();
-    const __m128i low = _mm_cmpeq_epi32(_mm_and_si128(Load8And8Bytes(at + o[0], at + o[1]), mask), want);
-    const __m128i high = _mm_cmpeq_epi32(_mm_and_si128(Load8And8Bytes(at + o[2], at + o[3]), mask), want);
-    // Halves of 16 bits, two a candidate; one passes when both are all ones.
-    const __m128i halves = _mm_packs_epi32(low, high);
-    const __m128i both = _mm_and_si128(halves, _mm_srli_epi64(halves, 16));
-    return (_mm_movemask_epi8(both) & 0x3333) == 0;
+    // A byte for each half of 4 bytes, two a candidate, in order.
+    const __m128i halves = _mm_packs_epi16(_mm_packs_epi32(Two(at, o, mask, want), Two(at, o + 2, mask, want)),
+                                           _mm_packs_epi32(Two(at, o + 4, mask, want), Two(at, o + 6, mask, want)));
+    return NewestFailing(static_cast<uint32_t>(_mm_movemask_epi8(halves)), 8);
+  }
+
+  // The same for the four candidates at o[0..3].
+  KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE uint32_t NewestFailingOfFour(const uint8_t* window,
+                                                                        const uint16_t* o) const {
+    const uint8_t* at = window + From();
+    const __m128i mask = MaskVector();
+    const __m128i want = WantVector();
+    const __m128i halves =
+        _mm_packs_epi16(_mm_packs_epi32(Two(at, o, mask, want), Two(at, o + 2, mask, want)), _mm_setzero_si128());
+    return NewestFailing(static_cast<uint32_t>(_mm_movemask_epi8(halves)), 4);
   }
 
  private:
+  // For the candidates at o[0] and o[1], whether each half of their tested
+  // bytes agrees: a lane of 32 bits each, all ones where it does.
+  KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE static __m128i Two(const uint8_t* at, const uint16_t* o, __m128i mask,
+                                                              __m128i want) {
+    return _mm_cmpeq_epi32(_mm_and_si128(Load8And8Bytes(at + o[0], at + o[1]), mask), want);
+  }
+
+  // From the mask of halves that pass (bits 2i and 2i + 1 for candidate i
+  // of n): how many candidates from the newest down fail before one passes.
+  KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE static uint32_t NewestFailing(uint32_t halves, uint32_t n) {
+    const uint32_t passing = halves & (halves >> 1) & 0x5555u;
+    if (passing == 0) return n;
+    return n - 1 - static_cast<uint32_t>(31 - std::countl_zero(passing)) / 2;
+  }
+
 #if defined(__x86_64__)
   KELP_LZ77_WALK_TARGET int32_t From() const { return words_.From(); }
   KELP_LZ77_WALK_TARGET __m128i MaskVector() const { return _mm_set1_epi64x(static_cast<int64_t>(words_.Mask())); }

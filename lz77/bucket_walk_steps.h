@@ -148,7 +148,8 @@ using WordTest = WordTestOf<(sizeof(MachineWord) < 8)>;
 
 // What k must be above for the four candidates k - 3 .. k all to lie above
 // the floor and within the allowance (testing candidate k counts
-// b.newest - k, which must stay below it): one compare a group.
+// b.newest - k, which must stay below it): one compare a group; for eight,
+// four more.
 KELP_LZ77_WALK_TARGET inline uint32_t GroupsAbove(const BucketWalk& b, uint32_t allowance) {
   return (allowance < b.newest - b.floor ? b.newest - allowance : b.floor) + 3;
 }
@@ -172,9 +173,17 @@ KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE inline bool WalkBucket(const BucketWalk
   uint32_t groupsAbove = GroupsAbove(b, allowance);
   for (; k != b.floor; --k) {
     if constexpr (QuickTest::kGroups) {
-      // Four candidates that all fail the quick test are passed over at
-      // once, while the bucket and the allowance hold all four.
-      while (k > groupsAbove && test.NoneOfFour(b.window, b.positions + (k - 3))) k -= 4;
+      // The candidates newer than the newest that passes the eight-byte
+      // part of the quick test are passed over at once, eight at a time
+      // and then four, while the bucket and the allowance hold the whole
+      // group; the one that passes is then tested as any other.
+      uint32_t failing = 8;
+      while (k > groupsAbove + 4) {
+        failing = test.NewestFailingOfEight(b.window, b.positions + (k - 7));
+        k -= failing;
+        if (failing != 8) break;
+      }
+      if (failing == 8 && k > groupsAbove) k -= test.NewestFailingOfFour(b.window, b.positions + (k - 3));
       if (k == b.floor) break;
     }
     if (b.newest - k >= allowance) return false;
