@@ -85,6 +85,8 @@ class GroupTest {
     return words_.MayBeat(candidate);
   }
 
+  KELP_LZ77_WALK_TARGET bool TakesAllEight() const { return From() > 0; }
+
   KELP_LZ77_WALK_TARGET void Raise(int32_t bestLen) {
     words_.Raise(bestLen);
 #if !defined(__x86_64__)
@@ -96,34 +98,42 @@ class GroupTest {
   // newest (o[7]) down, fail the eight-byte part of the test before one
   // passes it: 8 when none passes. A load beyond the window (of a candidate
   // that the cap passes over) still lies in the input.
+  // `full`: whether the test takes all eight bytes (From() > 0), so that
+  // no mask is needed.
+  template <bool full = false>
   KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE uint32_t NewestFailingOfEight(const uint8_t* window,
                                                                          const uint16_t* o) const {
     const uint8_t* at = window + From();
     const __m128i mask = MaskVector();
     const __m128i want = WantVector();
     // A byte for each half of 4 bytes, two a candidate, in order.
-    const __m128i halves = _mm_packs_epi16(_mm_packs_epi32(Two(at, o, mask, want), Two(at, o + 2, mask, want)),
-                                           _mm_packs_epi32(Two(at, o + 4, mask, want), Two(at, o + 6, mask, want)));
+    const __m128i halves =
+        _mm_packs_epi16(_mm_packs_epi32(Two<full>(at, o, mask, want), Two<full>(at, o + 2, mask, want)),
+                        _mm_packs_epi32(Two<full>(at, o + 4, mask, want), Two<full>(at, o + 6, mask, want)));
     return NewestFailing(static_cast<uint32_t>(_mm_movemask_epi8(halves)), 8);
   }
 
   // The same for the four candidates at o[0..3].
+  template <bool full = false>
   KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE uint32_t NewestFailingOfFour(const uint8_t* window,
                                                                         const uint16_t* o) const {
     const uint8_t* at = window + From();
     const __m128i mask = MaskVector();
     const __m128i want = WantVector();
     const __m128i halves =
-        _mm_packs_epi16(_mm_packs_epi32(Two(at, o, mask, want), Two(at, o + 2, mask, want)), _mm_setzero_si128());
+        _mm_packs_epi16(_mm_packs_epi32(Two<full>(at, o, mask, want), Two<full>(at, o + 2, mask, want)),
+                        _mm_setzero_si128());
     return NewestFailing(static_cast<uint32_t>(_mm_movemask_epi8(halves)), 4);
   }
 
  private:
   // For the candidates at o[0] and o[1], whether each half of their tested
   // bytes agrees: a lane of 32 bits each, all ones where it does.
+  template <bool full>
   KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE static __m128i Two(const uint8_t* at, const uint16_t* o, __m128i mask,
                                                               __m128i want) {
-    return _mm_cmpeq_epi32(_mm_and_si128(Load8And8Bytes(at + o[0], at + o[1]), mask), want);
+    const __m128i bytes = Load8And8Bytes(at + o[0], at + o[1]);
+    return _mm_cmpeq_epi32(full ? bytes : _mm_and_si128(bytes, mask), want);
   }
 
   // From the mask of halves that pass (bits 2i and 2i + 1 for candidate i

@@ -154,6 +154,26 @@ KELP_LZ77_WALK_TARGET inline uint32_t GroupsAbove(const BucketWalk& b, uint32_t 
   return (allowance < b.newest - b.floor ? b.newest - allowance : b.floor) + 3;
 }
 
+// From candidate k, which must lie above groupsAbove (GroupsAbove), the
+// candidate that the walk tests next: the newest from k down that passes
+// the eight-byte part of the quick test, or the first below the groups
+// tested, all of which fail it. `full`: whether the test takes all eight
+// bytes, unmasked.
+template <bool full, class QuickTest>
+KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE inline uint32_t PassOverGroups(const BucketWalk& b, const QuickTest& test,
+                                                                        uint32_t k, uint32_t groupsAbove) {
+  uint32_t failing = test.template NewestFailingOfFour<full>(b.window, b.positions + (k - 3));
+  k -= failing;
+  if (failing < 4) return k;
+  while (k > groupsAbove + 4) {
+    failing = test.template NewestFailingOfEight<full>(b.window, b.positions + (k - 7));
+    k -= failing;
+    if (failing < 8) return k;
+  }
+  if (k > groupsAbove) k -= test.template NewestFailingOfFour<full>(b.window, b.positions + (k - 3));
+  return k;
+}
+
 // Walks the bucket's candidates newest first and improves (bestLen, bestPos)
 // with each strictly longer one. A candidate capped by the window's end at
 // bestLen or less, or failing the quick test, is passed over; the others
@@ -174,16 +194,14 @@ KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE inline bool WalkBucket(const BucketWalk
   for (; k != b.floor; --k) {
     if constexpr (QuickTest::kGroups) {
       // The candidates newer than the newest that passes the eight-byte
-      // part of the quick test are passed over at once, eight at a time
-      // and then four, while the bucket and the allowance hold the whole
-      // group; the one that passes is then tested as any other.
-      uint32_t failing = 8;
-      while (k > groupsAbove + 4) {
-        failing = test.NewestFailingOfEight(b.window, b.positions + (k - 7));
-        k -= failing;
-        if (failing != 8) break;
+      // part of the quick test are passed over at once, while the bucket
+      // and the allowance hold the whole group: four first, as the newest
+      // candidates of real data pass often, then eight at a time, then
+      // four; the one that passes is then tested as any other.
+      if (k > groupsAbove) {
+        k = test.TakesAllEight() ? PassOverGroups<true>(b, test, k, groupsAbove)
+                                 : PassOverGroups<false>(b, test, k, groupsAbove);
       }
-      if (failing == 8 && k > groupsAbove) k -= test.NewestFailingOfFour(b.window, b.positions + (k - 3));
       if (k == b.floor) break;
     }
     if (b.newest - k >= allowance) return false;

@@ -97,7 +97,7 @@ TEST(BucketWalkQuickTest, PassesWhatTheRulePassesInEveryForm) {
 // A group of candidates is passed over from its newest down to the newest
 // that passes the eight-byte part of the rule (the first three bytes are
 // MayBeat's to test): in every order, with passing ones anywhere, none, or
-// several.
+// several; masked, and once bestLen reaches 7 unmasked.
 TEST(BucketWalkQuickTest, GroupsPassOverOnlyTheNewestThatFail) {
   const Window w = MakeWindow();
   kelp::lz77::GroupTest test(w.current);
@@ -120,6 +120,12 @@ TEST(BucketWalkQuickTest, GroupsPassOverOnlyTheNewestThatFail) {
           << "eight, bestLen " << best << ", trial " << k;
       ASSERT_EQ(test.NewestFailingOfFour(w.bytes.data(), group), newestFailing(group, 4))
           << "four, bestLen " << best << ", trial " << k;
+      if (test.TakesAllEight()) {  // the unmasked forms
+        ASSERT_EQ(test.NewestFailingOfEight<true>(w.bytes.data(), group), newestFailing(group, 8))
+            << "eight unmasked, bestLen " << best << ", trial " << k;
+        ASSERT_EQ(test.NewestFailingOfFour<true>(w.bytes.data(), group), newestFailing(group, 4))
+            << "four unmasked, bestLen " << best << ", trial " << k;
+      }
     }
   }
 }
