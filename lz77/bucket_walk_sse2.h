@@ -1,8 +1,8 @@
 // The SSE2 walk's quick test and measure: the plain walk's quick test, and
-// its eight-byte part for four candidates at once; the full measure 16
-// bytes a compare. Included, as bucket_walk_steps.h is, by the files that
-// compile the SSE2 walk: bucket_walk_sse2.cpp, and on x86-64, which always
-// has SSE2, match_finder.cpp, which runs it inline.
+// its eight-byte part for four or eight candidates at once; the full
+// measure 16 bytes a compare. Included, as bucket_walk_steps.h is, by the
+// files that compile the SSE2 walk: bucket_walk_sse2.cpp, and on x86-64,
+// which always has SSE2, match_finder.cpp, which runs it inline.
 #ifndef KELP_LZ77_BUCKET_WALK_SSE2_H
 #define KELP_LZ77_BUCKET_WALK_SSE2_H
 
@@ -63,12 +63,12 @@ using Sse2Measure = EqualVectors;
 alignas(16) constexpr uint8_t kLeadingOnes[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 #endif
 
-// The plain walk's quick test, and its eight-byte part for four candidates
-// at once. x86-64 takes the mask and the wanted bytes from the plain test's
-// 64-bit registers and spreads them to vectors where the test needs them
-// (which the compiler does once per raise); a 32-bit build, where they
-// would take two registers each and reach a vector through the stack, loads
-// them into vectors of its own from memory.
+// The plain walk's quick test, and its eight-byte part for four or eight
+// candidates at once. x86-64 takes the mask and the wanted bytes from the
+// plain test's 64-bit registers and spreads them to vectors where the test
+// needs them (which the compiler does once per raise); a 32-bit build,
+// where they would take two registers each and reach a vector through the
+// stack, loads them into vectors of its own from memory.
 class GroupTest {
  public:
   static constexpr bool kGroups = true;

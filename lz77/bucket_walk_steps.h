@@ -105,7 +105,7 @@ class WordTestOf {
   }
 
   // Where the tested bytes start, and on a 64-bit machine their mask and
-  // wanted value, for the SSE2 walk's test of four candidates at once.
+  // wanted value, for the SSE2 walk's test of several candidates at once.
   int32_t From() const { return from_; }
   uint64_t Mask() const { return mask_; }
   uint64_t Want() const { return want_; }
