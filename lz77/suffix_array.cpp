@@ -60,11 +60,11 @@ class InducedSort {
     SortLmsSuffixes(lmsCount);
     PlaceLmsSuffixes(lmsCount);
     if (KeepBucket()) {
-      InduceL<true>();
-      InduceS<true>();
+      InduceLKeepingBucket();
+      InduceSKeepingBucket();
     } else {
-      InduceL<false>();
-      InduceS<false>();
+      InduceLInBlocks();
+      InduceSInBlocks();
     }
   }
 
@@ -77,22 +77,36 @@ class InducedSort {
   // The reduced string is sorted by prefixes when at least one name in
   // this many is distinct.
   static constexpr int32_t kNamesPerPrefixSort = 4;
+  // Ranks the inducing passes take in one block at most.
+  static constexpr int32_t kBlock = 256;
+  static constexpr int32_t kShortestBlock = 16;
+  static constexpr int32_t kPlainSteps = 128;
+  // The length stored for the last LMS substring, which runs into the
+  // sentinel and equals no other; every other is at least 2.
+  static constexpr int32_t kRunsIntoSentinel = 0;
   bool IsLms(int32_t i) const { return (isS_[i] & kLms) != 0; }
 
   // The type of i + 1 stays in a register from one step to the next, and
   // each position's flags are stored once, when the type before it is known.
+  // The LMS positions go, in text order, to the end of the spare words.
   // Locals, as a store of a flag byte could change any member as far as
   // the compiler knows.
   void ClassifyAndCount() {
     const Symbol* s = s_;
     uint8_t* flags = isS_;
-    uint8_t next = 0;  // n - 1 is L
+    int32_t* list = scratch_.spare;
+    int32_t w = n_ / 2 + 1;  // LMS positions are at least 2 apart, and not 0
+    uint8_t next = 0;        // n - 1 is L
     for (int32_t i = n_ - 2; i >= 0; --i) {
       const uint8_t isS = (s[i] < s[i + 1]) | ((s[i] == s[i + 1]) & next);  // no branch
-      flags[i + 1] = static_cast<uint8_t>(next | ((next & ~isS & kS) << 1));
+      const uint8_t lms = next & ~isS & kS;
+      flags[i + 1] = static_cast<uint8_t>(next | (lms << 1));
+      list[w - 1] = i + 1;
+      w -= lms;
       next = isS;
     }
     flags[0] = next;
+    lmsList_ = list + w;
     CountSymbols();
   }
 
@@ -125,23 +139,18 @@ class InducedSort {
 
   // L positions from left to right: each suffix placed is followed by the
   // L suffix one position before it. The sentinel, sorted first, gives n - 1.
+  // Empty ranks (-1) and position 0 are passed over.
   //
-  // Plain branches on whether a rank induces one: measured on whole blocks
-  // they beat storing every rank's position, into a slot no one reads when
-  // it induces none, by 10 to 35%, as the stored slot and bucket then wait
-  // on the load of the type. Empty ranks (-1) and position 0 are passed
-  // over.
-  //
-  // Two forms (kSameBucket): one that reads and writes the bucket of each
-  // symbol it places, and one that keeps the bucket of the last symbol
-  // placed in a register, which a text whose ranks induce the same symbol
-  // for long stretches (runs of a short period, copies) runs through up
-  // to twice as fast, and a text whose symbols change at every other rank
-  // at two thirds of the speed. The first pass over L positions counts how
-  // often the symbol changes, and the passes after it take the form that
-  // suits that (KeepBucket).
-  template <bool kSameBucket>
-  void InduceL() {
+  // Two forms. This one keeps the bucket of the last symbol placed in a
+  // register, which a text whose ranks induce the same symbol for long
+  // stretches (runs of a short period, copies) runs through up to twice as
+  // fast, as the bucket then need not pass through memory from one step to
+  // the next, and a text whose symbols change at every other rank at two
+  // thirds of the speed. The other (InduceLInBlocks) reads and writes the
+  // bucket of each symbol it places, and counts how often the symbol
+  // changes, so that the passes after it take the form that suits the text
+  // (KeepBucket).
+  void InduceLKeepingBucket() {
     BucketStarts();
     const Symbol* s = s_;
     const uint8_t* isS = isS_;
@@ -151,35 +160,23 @@ class InducedSort {
     int32_t last = s[n - 1];
     sa[bucket[last]++] = n - 1;
     int32_t* at = sa + bucket[last];
-    int32_t changes = 0;
-    int32_t placed = 0;
     for (int32_t r = 0; r < n; ++r) {
       const int32_t i = sa[r];
       if (i <= 0) continue;
       const int32_t j = i - 1;
       if ((isS[j] & kS) != 0) continue;
       const int32_t c = s[j];
-      if constexpr (kSameBucket) {
-        if (c != last) {
-          bucket[last] = static_cast<int32_t>(at - sa);
-          last = c;
-          at = sa + bucket[c];
-        }
-        *at++ = j;
-      } else {
-        sa[bucket[c]++] = j;
-        changes += c != last;
+      if (c != last) {
+        bucket[last] = static_cast<int32_t>(at - sa);
         last = c;
-        ++placed;
+        at = sa + bucket[c];
       }
+      *at++ = j;
     }
-    changes_ += changes;
-    placed_ += placed;
   }
 
   // S positions from right to left, into the ends of their buckets.
-  template <bool kSameBucket>
-  void InduceS() {
+  void InduceSKeepingBucket() {
     BucketEnds();
     const Symbol* s = s_;
     const uint8_t* isS = isS_;
@@ -187,27 +184,132 @@ class InducedSort {
     int32_t* bucket = bucket_;
     int32_t last = 0;
     int32_t* at = sa + bucket[0];
-    int32_t changes = 0;
-    int32_t placed = 0;
     for (int32_t r = n_ - 1; r >= 0; --r) {
       const int32_t i = sa[r];
       if (i <= 0) continue;
       const int32_t j = i - 1;
       if ((isS[j] & kS) == 0) continue;
       const int32_t c = s[j];
-      if constexpr (kSameBucket) {
-        if (c != last) {
-          bucket[last] = static_cast<int32_t>(at - sa);
+      if (c != last) {
+        bucket[last] = static_cast<int32_t>(at - sa);
+        last = c;
+        at = sa + bucket[c];
+      }
+      *--at = j;
+    }
+  }
+
+  // The L pass in blocks of ranks that no store of the block can reach:
+  // first which ranks of the block induce, found without a branch (the
+  // loads of the types then overlap instead of each waiting for a
+  // mispredicted branch), then their positions stored into the buckets.
+  // A block stops at the next slot that the bucket being scanned will
+  // fill, as a rank there is not known until the slots before it have
+  // induced theirs; every other store goes beyond the block.
+  void InduceLInBlocks() {
+    BucketStarts();
+    const Symbol* s = s_;
+    const uint8_t* isS = isS_;
+    int32_t* sa = sa_;
+    int32_t* bucket = bucket_;
+    const int32_t* counts = counts_;
+    const int32_t n = n_;
+    int32_t last = s[n - 1];
+    sa[bucket[last]++] = n - 1;
+    int32_t changes = 0;
+    int32_t placed = 0;
+    int32_t induced[kBlock];
+    int32_t scanned = 0;  // the bucket holding rank r, and its end
+    int32_t scannedEnd = counts[0];
+    for (int32_t r = 0; r < n;) {
+      while (r >= scannedEnd) scannedEnd += counts[++scanned];
+      const int32_t fill = bucket[scanned];
+      int32_t end = fill > r ? fill : scannedEnd;
+      end = end - r < kBlock ? end : r + kBlock;
+      if (end - r < kShortestBlock) {
+        // Too short to pay for its second loop: plain steps for a while.
+        for (const int32_t stop = n - r < kPlainSteps ? n : r + kPlainSteps; r < stop; ++r) {
+          const int32_t i = sa[r];
+          if (i <= 0) continue;
+          const int32_t j = i - 1;
+          if ((isS[j] & kS) != 0) continue;
+          const int32_t c = s[j];
+          sa[bucket[c]++] = j;
+          changes += c != last;
           last = c;
-          at = sa + bucket[c];
+          ++placed;
         }
-        *--at = j;
-      } else {
+        continue;
+      }
+      int32_t count = 0;
+      for (; r < end; ++r) {
+        const int32_t j = sa[r] - 1;  // -2 for an empty rank
+        const int32_t at = j < 0 ? 0 : j;
+        induced[count] = j;
+        count += (j >= 0) & ((isS[at] & kS) ^ 1);
+      }
+      for (int32_t k = 0; k < count; ++k) {
+        const int32_t j = induced[k];
+        const int32_t c = s[j];
+        sa[bucket[c]++] = j;
+        changes += c != last;
+        last = c;
+      }
+      placed += count;
+    }
+    changes_ += changes;
+    placed_ += placed;
+  }
+
+  // The S pass in blocks, from right to left: a block stops at the lowest
+  // slot that the bucket being scanned has filled.
+  void InduceSInBlocks() {
+    BucketEnds();
+    const Symbol* s = s_;
+    const uint8_t* isS = isS_;
+    int32_t* sa = sa_;
+    int32_t* bucket = bucket_;
+    const int32_t* counts = counts_;
+    int32_t last = 0;
+    int32_t changes = 0;
+    int32_t placed = 0;
+    int32_t induced[kBlock];
+    int32_t scanned = alphabet_ - 1;  // the bucket holding rank r, and its start
+    int32_t scannedStart = n_ - counts[scanned];
+    for (int32_t r = n_ - 1; r >= 0;) {
+      while (r < scannedStart) scannedStart -= counts[--scanned];
+      const int32_t fill = bucket[scanned];
+      int32_t start = fill <= r ? fill : scannedStart;
+      start = r - start < kBlock ? start : r - kBlock + 1;
+      if (r - start + 1 < kShortestBlock) {
+        for (const int32_t stop = r < kPlainSteps ? -1 : r - kPlainSteps; r > stop; --r) {
+          const int32_t i = sa[r];
+          if (i <= 0) continue;
+          const int32_t j = i - 1;
+          if ((isS[j] & kS) == 0) continue;
+          const int32_t c = s[j];
+          sa[--bucket[c]] = j;
+          changes += c != last;
+          last = c;
+          ++placed;
+        }
+        continue;
+      }
+      int32_t count = 0;
+      for (; r >= start; --r) {
+        const int32_t j = sa[r] - 1;
+        const int32_t at = j < 0 ? 0 : j;
+        induced[count] = j;
+        count += (j >= 0) & isS[at] & kS;
+      }
+      for (int32_t k = 0; k < count; ++k) {
+        const int32_t j = induced[k];
+        const int32_t c = s[j];
         sa[--bucket[c]] = j;
         changes += c != last;
         last = c;
-        ++placed;
       }
+      placed += count;
     }
     changes_ += changes;
     placed_ += placed;
@@ -226,36 +328,55 @@ class InducedSort {
   void SortLmsSubstrings() {
     for (int32_t r = 0; r < n_; ++r) sa_[r] = -1;
     BucketEnds();
-    for (int32_t i = n_ - 1; i >= 1; --i) {
-      if (IsLms(i)) sa_[--bucket_[s_[i]]] = i;
+    const int32_t* list = lmsList_;
+    const auto m = static_cast<int32_t>(scratch_.spare + n_ / 2 + 1 - list);
+    for (int32_t k = m - 1; k >= 0; --k) {
+      const int32_t p = list[k];
+      sa_[--bucket_[s_[p]]] = p;
     }
-    InduceL<false>();
+    InduceLInBlocks();
     if (KeepBucket()) {
-      InduceS<true>();
+      InduceSKeepingBucket();
     } else {
-      InduceS<false>();
+      InduceSInBlocks();
     }
   }
 
-  // Equal LMS substrings: the same symbols and types up to the next LMS
-  // position, reached at the same offset. The one that runs into the
-  // sentinel equals no other. The types need no test of their own: both
-  // substrings end on an S position, and from there back each type follows
-  // from the symbols and the type after it.
-  bool SameLmsSubstring(int32_t a, int32_t b) const {
-    for (int32_t k = 0;; ++k) {
-      if (a + k == n_ || b + k == n_) return false;
-      if (s_[a + k] != s_[b + k]) return false;
-      if (k > 0) {
-        const bool endA = IsLms(a + k);
-        const bool endB = IsLms(b + k);
-        if (endA || endB) return endA && endB;
+  // Symbols p .. p + 7 of a text of bytes, the first in the lowest byte.
+  uint64_t LoadSymbols8(int32_t p) const {
+    if constexpr (sizeof(Symbol) == 1) {
+      return kelp::LoadLe64(s_ + p);
+    } else {
+      return 0;
+    }
+  }
+
+  // Whether the LMS substrings at a and b, both count symbols long and
+  // inside the text, are equal: 8 bytes at a time for a text of bytes.
+  bool SameSymbols(int32_t a, int32_t b, int32_t count) const {
+    const Symbol* x = s_ + a;
+    const Symbol* y = s_ + b;
+    if constexpr (sizeof(Symbol) == 1) {
+      if (count >= 8) {
+        for (int32_t k = 0; k + 8 < count; k += 8) {
+          if (kelp::Load64(x + k) != kelp::Load64(y + k)) return false;
+        }
+        return kelp::Load64(x + count - 8) == kelp::Load64(y + count - 8);
       }
     }
+    for (int32_t k = 0; k < count; ++k) {
+      if (x[k] != y[k]) return false;
+    }
+    return true;
   }
 
   // Moves the sorted LMS positions to sa[0 .. m - 1] and their names, in
   // text order, to sa[n - m .. n - 1]; returns m.
+  //
+  // Equal LMS substrings: the same length up to the next LMS position and
+  // the same symbols. The types need no test of their own: both substrings
+  // end on an S position, and from there back each type follows from the
+  // symbols and the type after it.
   int32_t NameLmsSubstrings() {
     // Both moves without branches: which ranks hold LMS positions, and
     // which name slots are taken, is as good as random. Each stores into a
@@ -267,13 +388,33 @@ class InducedSort {
       m += IsLms(p);
     }
     for (int32_t r = m; r < n_; ++r) sa_[r] = -1;
+    names_ = 0;
+    if (m == 0) return 0;
+    // Each LMS substring's length, from the list in text order, in the slot
+    // its name takes (LMS positions are at least 2 apart).
+    int32_t* slot = sa_ + m;
+    const int32_t* list = lmsList_;
+    for (int32_t k = 0; k + 1 < m; ++k) slot[list[k] / 2] = list[k + 1] - list[k];
+    slot[list[m - 1] / 2] = kRunsIntoSentinel;
     int32_t names = 0;
-    int32_t previous = -1;
+    int32_t previous = 0;
+    int32_t previousLength = -1;
+    const int32_t lastLoad = n_ - 8;  // the last start with 8 symbols to load
     for (int32_t k = 0; k < m; ++k) {
       const int32_t p = sa_[k];
-      if (previous < 0 || !SameLmsSubstring(previous, p)) ++names;
+      const int32_t length = slot[p / 2];
+      const int32_t count = length + 1;
+      if (sizeof(Symbol) == 1 && count <= 8 && p <= lastLoad && previous <= lastLoad) {
+        // Short substrings, most of them in most texts: one load each and
+        // no branch on whether they are equal.
+        const uint64_t differ = (LoadSymbols8(p) ^ LoadSymbols8(previous)) & (~uint64_t{0} >> (64 - 8 * count));
+        names += (length != previousLength) | (differ != 0);
+      } else {
+        names += length != previousLength || !SameSymbols(previous, p, count);
+      }
       previous = p;
-      sa_[m + p / 2] = names - 1;  // LMS positions are at least 2 apart
+      previousLength = length;
+      slot[p / 2] = names - 1;
     }
     for (int32_t r = n_ - 1, j = n_ - 1; r >= m; --r) {
       const int32_t name = sa_[r];
@@ -284,6 +425,42 @@ class InducedSort {
     return m;
   }
 
+  // Whether the string of names repeats itself at length, which the sort
+  // by prefixes would find out only after most of its work (a text that
+  // repeats itself gives names that do, level after level): windows of
+  // kRepeatWindow names at anchors chosen by their first name, so that the
+  // copies of a window are sampled alike wherever they lie, and whether at
+  // least one in kRepeatedAnchors has been seen before. Real texts whose
+  // names the sort by prefixes orders have next to none such windows; a
+  // text repeated has most. The table is the spare words, free until the
+  // sort by prefixes takes them.
+  bool RepeatsAtLength(const int32_t* names, int32_t m) const {
+    constexpr int32_t kRepeatWindow = 32;
+    constexpr int32_t kRepeatedAnchors = 4;
+    constexpr int32_t kMostAnchors = 4096;
+    constexpr uint32_t kTableMask = 2 * kMostAnchors - 1;
+    static_assert(kTableMask < 2 * kSuffixBlockMax + 1, "the table fits the spare words");
+    if (m < 4 * kRepeatWindow) return false;
+    uint32_t* table = reinterpret_cast<uint32_t*>(scratch_.spare);
+    for (uint32_t k = 0; k <= kTableMask; ++k) table[k] = 0;
+    int32_t anchors = 0;
+    int32_t repeated = 0;
+    for (int32_t i = 0; i + kRepeatWindow <= m && anchors < kMostAnchors; ++i) {
+      if (((static_cast<uint32_t>(names[i]) * 0x9E3779B1u) >> 28) != 0) continue;  // one name in 16
+      uint64_t h = 0;
+      for (int32_t k = 0; k < kRepeatWindow; ++k) {
+        h = (h + static_cast<uint32_t>(names[i + k])) * 0x9E3779B97F4A7C15u;
+      }
+      const uint32_t key = static_cast<uint32_t>(h >> 32) | 1;  // 0 marks a free slot
+      uint32_t at = static_cast<uint32_t>(h) & kTableMask;
+      while (table[at] != 0 && table[at] != key) at = (at + 1) & kTableMask;
+      repeated += table[at] == key;
+      table[at] = key;
+      ++anchors;
+    }
+    return kRepeatedAnchors * repeated >= anchors && repeated > 0;
+  }
+
   // sa[0 .. m - 1] becomes the LMS positions in the order of their suffixes.
   void SortLmsSuffixes(int32_t m) {
     if (m == 0) return;
@@ -292,7 +469,7 @@ class InducedSort {
       // Mostly distinct names part within a few of them: sorted by pairs
       // and doubling unless the string repeats itself.
       const bool byPrefix = names_ >= m / kNamesPerPrefixSort && NameSortWords(m) <= scratch_.spareWords &&
-                            SortNamesByPrefix(reduced, m, names_, sa_, scratch_.spare);
+                            !RepeatsAtLength(reduced, m) && SortNamesByPrefix(reduced, m, names_, sa_, scratch_.spare);
       if (!byPrefix) InducedSort<int32_t>(reduced, m, names_, sa_, scratch_).Run();
     } else {
       for (int32_t k = 0; k < m; ++k) sa_[reduced[k]] = k;
@@ -326,6 +503,9 @@ class InducedSort {
   int32_t* counts_;
   int32_t* bucket_;
   Scratch& scratch_;
+  // The LMS positions in text order, in the spare words until the names
+  // are given.
+  const int32_t* lmsList_ = nullptr;
   int32_t names_ = 0;
   // Symbols placed by the passes that count them, and how often one
   // differed from the one placed before it.

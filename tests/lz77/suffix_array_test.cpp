@@ -207,7 +207,25 @@ TEST(SuffixArray, EachSortAloneMatchesPlainSort) {
     }
     return v;
   };
+  // Pieces 'a', a rising run of 5 to 14 letters, a falling tail: LMS
+  // substrings of 8 to 18 bytes, many of one length that are equal up to
+  // their last few bytes, which naming must tell apart within the first 8
+  // bytes, beyond them, and in a last piece of 8 bytes that overlaps them.
+  std::vector<uint8_t> rising;
+  while (rising.size() < 20000) {
+    static const char* const kTails[] = {"z", "y", "zy", "yz", "zz"};
+    const size_t run = 5 + codeRng() % 10;
+    rising.push_back('a');
+    for (size_t k = 0; k < run; ++k) rising.push_back(static_cast<uint8_t>('b' + k));
+    for (const char* t = kTails[codeRng() % 5]; *t != 0; ++t) rising.push_back(static_cast<uint8_t>(*t));
+  }
+  // 700 random bytes repeated: names that repeat themselves at length,
+  // level after level, which go to inducing without the sort by prefixes.
+  std::vector<uint8_t> repeated = kelp::test::RandomBytes(codeRng, 700);
+  while (repeated.size() < 8000) repeated.push_back(repeated[repeated.size() - 700]);
   std::vector<Case> cases = {
+      {"rising runs of 5 to 14 letters between falling tails", rising, kEither},
+      {"700 random bytes repeated to 8000", repeated, kGivesUp},
       {"a six-byte piece planted 256 times", planted6(256), kKeepsGoing},
       {"a six-byte piece planted 257 times", planted6(257), kGivesUp},
       {"a six-byte piece planted 2000 times", planted6(2000), kGivesUp},
