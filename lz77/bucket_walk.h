@@ -1,10 +1,10 @@
 // The bucket search's walk over the candidates of one bucket, and the choice
 // of the code that runs it. The walk is compiled twice: plainly, for any
 // processor (match_finder.cpp), and with SSE2 (bucket_walk_sse2.cpp), which
-// tests four candidates at a time; both give the same result and spend the
-// same work. The SSE2 walk is the one x86-64 always has; a 32-bit x86 build
-// takes it only once CPUID has reported SSE2. Not part of the public
-// interface.
+// tests groups of four and eight candidates at a time; both give the same
+// result and spend the same work. The SSE2 walk is the one x86-64 always
+// has; a 32-bit x86 build takes it only once CPUID has reported SSE2. Not
+// part of the public interface.
 #ifndef KELP_LZ77_BUCKET_WALK_H
 #define KELP_LZ77_BUCKET_WALK_H
 
@@ -47,7 +47,7 @@ bool WalkBucketSse2(const BucketWalk& walk, int32_t& bestLen, int32_t& bestPos, 
 
 enum class BucketWalkPath : int {
   kPlain = 0,  // plain C++, every processor
-  kSse2 = 1,   // x86 with SSE2: four candidates a test
+  kSse2 = 1,   // x86 with SSE2: four or eight candidates a test
 };
 inline constexpr int kBucketWalkPathCount = 2;
 

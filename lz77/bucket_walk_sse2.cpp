@@ -1,7 +1,8 @@
-// The bucket walk in SSE2: the quick test four candidates at a time, one
-// branch for four that real data turns away nearly always, and the full
-// measure 16 bytes a compare. Only the functions of this file are compiled
-// for SSE2; a 32-bit build calls them once CPUID has reported it.
+// The bucket walk in SSE2: the quick test four or eight candidates at a
+// time, one branch for a group that real data turns away nearly always,
+// and the full measure 16 bytes a compare. Only the functions of this file
+// are compiled for SSE2; a 32-bit build calls them once CPUID has reported
+// it.
 #include "bucket_walk.h"
 
 #if defined(KELP_LZ77_SSE2_WALK)

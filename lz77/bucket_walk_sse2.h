@@ -1,8 +1,8 @@
 // The SSE2 walk's quick test and measure: the plain walk's quick test, and
-// its eight-byte part for four candidates at once; the full measure 16
-// bytes a compare. Included, as bucket_walk_steps.h is, by the files that
-// compile the SSE2 walk: bucket_walk_sse2.cpp, and on x86-64, which always
-// has SSE2, match_finder.cpp, which runs it inline.
+// its eight-byte part for four or eight candidates at once; the full
+// measure 16 bytes a compare. Included, as bucket_walk_steps.h is, by the
+// files that compile the SSE2 walk: bucket_walk_sse2.cpp, and on x86-64,
+// which always has SSE2, match_finder.cpp, which runs it inline.
 #ifndef KELP_LZ77_BUCKET_WALK_SSE2_H
 #define KELP_LZ77_BUCKET_WALK_SSE2_H
 
@@ -63,12 +63,12 @@ using Sse2Measure = EqualVectors;
 alignas(16) constexpr uint8_t kLeadingOnes[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 #endif
 
-// The plain walk's quick test, and its eight-byte part for four candidates
-// at once. x86-64 takes the mask and the wanted bytes from the plain test's
-// 64-bit registers and spreads them to vectors where the test needs them
-// (which the compiler does once per raise); a 32-bit build, where they
-// would take two registers each and reach a vector through the stack, loads
-// them into vectors of its own from memory.
+// The plain walk's quick test, and its eight-byte part for four or eight
+// candidates at once. x86-64 takes the mask and the wanted bytes from the
+// plain test's 64-bit registers and spreads them to vectors where the test
+// needs them (which the compiler does once per raise); a 32-bit build,
+// where they would take two registers each and reach a vector through the
+// stack, loads them into vectors of its own from memory.
 class GroupTest {
  public:
   static constexpr bool kGroups = true;
@@ -85,6 +85,8 @@ class GroupTest {
     return words_.MayBeat(candidate);
   }
 
+  KELP_LZ77_WALK_TARGET bool TakesAllEight() const { return From() > 0; }
+
   KELP_LZ77_WALK_TARGET void Raise(int32_t bestLen) {
     words_.Raise(bestLen);
 #if !defined(__x86_64__)
@@ -92,22 +94,56 @@ class GroupTest {
 #endif
   }
 
-  // Whether none of the four candidates at window offsets o[0..3] passes
-  // the eight-byte part of the test. A load beyond the window (of a
-  // candidate that the cap passes over) still lies in the input.
-  KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE bool NoneOfFour(const uint8_t* window, const uint16_t* o) const {
+  // How many of the eight candidates at window offsets o[0..7], from the
+  // newest (o[7]) down, fail the eight-byte part of the test before one
+  // passes it: 8 when none passes. A load beyond the window (of a candidate
+  // that the cap passes over) still lies in the input.
+  // `full`: whether the test takes all eight bytes (From() > 0), so that
+  // no mask is needed.
+  template <bool full = false>
+  KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE uint32_t NewestFailingOfEight(const uint8_t* window,
+                                                                         const uint16_t* o) const {
     const uint8_t* at = window + From();
     const __m128i mask = MaskVector();
     const __m128i want = WantVector();
-    const __m128i low = _mm_cmpeq_epi32(_mm_and_si128(Load8And8Bytes(at + o[0], at + o[1]), mask), want);
-    const __m128i high = _mm_cmpeq_epi32(_mm_and_si128(Load8And8Bytes(at + o[2], at + o[3]), mask), want);
-    // Halves of 16 bits, two a candidate; one passes when both are all ones.
-    const __m128i halves = _mm_packs_epi32(low, high);
-    const __m128i both = _mm_and_si128(halves, _mm_srli_epi64(halves, 16));
-    return (_mm_movemask_epi8(both) & 0x3333) == 0;
+    // A byte for each half of 4 bytes, two a candidate, in order.
+    const __m128i halves =
+        _mm_packs_epi16(_mm_packs_epi32(Two<full>(at, o, mask, want), Two<full>(at, o + 2, mask, want)),
+                        _mm_packs_epi32(Two<full>(at, o + 4, mask, want), Two<full>(at, o + 6, mask, want)));
+    return NewestFailing(static_cast<uint32_t>(_mm_movemask_epi8(halves)), 8);
+  }
+
+  // The same for the four candidates at o[0..3].
+  template <bool full = false>
+  KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE uint32_t NewestFailingOfFour(const uint8_t* window,
+                                                                        const uint16_t* o) const {
+    const uint8_t* at = window + From();
+    const __m128i mask = MaskVector();
+    const __m128i want = WantVector();
+    const __m128i halves =
+        _mm_packs_epi16(_mm_packs_epi32(Two<full>(at, o, mask, want), Two<full>(at, o + 2, mask, want)),
+                        _mm_setzero_si128());
+    return NewestFailing(static_cast<uint32_t>(_mm_movemask_epi8(halves)), 4);
   }
 
  private:
+  // For the candidates at o[0] and o[1], whether each half of their tested
+  // bytes agrees: a lane of 32 bits each, all ones where it does.
+  template <bool full>
+  KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE static __m128i Two(const uint8_t* at, const uint16_t* o, __m128i mask,
+                                                              __m128i want) {
+    const __m128i bytes = Load8And8Bytes(at + o[0], at + o[1]);
+    return _mm_cmpeq_epi32(full ? bytes : _mm_and_si128(bytes, mask), want);
+  }
+
+  // From the mask of halves that pass (bits 2i and 2i + 1 for candidate i
+  // of n): how many candidates from the newest down fail before one passes.
+  KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE static uint32_t NewestFailing(uint32_t halves, uint32_t n) {
+    const uint32_t passing = halves & (halves >> 1) & 0x5555u;
+    if (passing == 0) return n;
+    return n - 1 - static_cast<uint32_t>(31 - std::countl_zero(passing)) / 2;
+  }
+
 #if defined(__x86_64__)
   KELP_LZ77_WALK_TARGET int32_t From() const { return words_.From(); }
   KELP_LZ77_WALK_TARGET __m128i MaskVector() const { return _mm_set1_epi64x(static_cast<int64_t>(words_.Mask())); }

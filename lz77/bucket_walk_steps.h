@@ -105,7 +105,7 @@ class WordTestOf {
   }
 
   // Where the tested bytes start, and on a 64-bit machine their mask and
-  // wanted value, for the SSE2 walk's test of four candidates at once.
+  // wanted value, for the SSE2 walk's test of several candidates at once.
   int32_t From() const { return from_; }
   uint64_t Mask() const { return mask_; }
   uint64_t Want() const { return want_; }
@@ -148,9 +148,30 @@ using WordTest = WordTestOf<(sizeof(MachineWord) < 8)>;
 
 // What k must be above for the four candidates k - 3 .. k all to lie above
 // the floor and within the allowance (testing candidate k counts
-// b.newest - k, which must stay below it): one compare a group.
+// b.newest - k, which must stay below it): one compare a group; for eight,
+// four more.
 KELP_LZ77_WALK_TARGET inline uint32_t GroupsAbove(const BucketWalk& b, uint32_t allowance) {
   return (allowance < b.newest - b.floor ? b.newest - allowance : b.floor) + 3;
+}
+
+// From candidate k, which must lie above groupsAbove (GroupsAbove), the
+// candidate that the walk tests next: the newest from k down that passes
+// the eight-byte part of the quick test, or the first below the groups
+// tested, all of which fail it. `full`: whether the test takes all eight
+// bytes, unmasked.
+template <bool full, class QuickTest>
+KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE inline uint32_t PassOverGroups(const BucketWalk& b, const QuickTest& test,
+                                                                        uint32_t k, uint32_t groupsAbove) {
+  uint32_t failing = test.template NewestFailingOfFour<full>(b.window, b.positions + (k - 3));
+  k -= failing;
+  if (failing < 4) return k;
+  while (k > groupsAbove + 4) {
+    failing = test.template NewestFailingOfEight<full>(b.window, b.positions + (k - 7));
+    k -= failing;
+    if (failing < 8) return k;
+  }
+  if (k > groupsAbove) k -= test.template NewestFailingOfFour<full>(b.window, b.positions + (k - 3));
+  return k;
 }
 
 // Walks the bucket's candidates newest first and improves (bestLen, bestPos)
@@ -172,9 +193,15 @@ KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE inline bool WalkBucket(const BucketWalk
   uint32_t groupsAbove = GroupsAbove(b, allowance);
   for (; k != b.floor; --k) {
     if constexpr (QuickTest::kGroups) {
-      // Four candidates that all fail the quick test are passed over at
-      // once, while the bucket and the allowance hold all four.
-      while (k > groupsAbove && test.NoneOfFour(b.window, b.positions + (k - 3))) k -= 4;
+      // The candidates newer than the newest that passes the eight-byte
+      // part of the quick test are passed over at once, while the bucket
+      // and the allowance hold the whole group: four first, as the newest
+      // candidates of real data pass often, then eight at a time, then
+      // four; the one that passes is then tested as any other.
+      if (k > groupsAbove) {
+        k = test.TakesAllEight() ? PassOverGroups<true>(b, test, k, groupsAbove)
+                                 : PassOverGroups<false>(b, test, k, groupsAbove);
+      }
       if (k == b.floor) break;
     }
     if (b.newest - k >= allowance) return false;

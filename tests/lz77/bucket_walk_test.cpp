@@ -5,12 +5,14 @@
 // candidates that the rule passes, since the walks count the work of those
 // they measure: the one-load test of a 64-bit machine, the two 4-byte
 // halves of a 32-bit one (both built here, whatever the machine), and the
-// SSE2 walk's four candidates at a time.
+// SSE2 walk's groups of eight and four candidates; and the two walks
+// against each other.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #define KELP_LZ77_WALK_TARGET
@@ -92,10 +94,11 @@ TEST(BucketWalkQuickTest, PassesWhatTheRulePassesInEveryForm) {
 }
 
 #if defined(KELP_LZ77_SSE2_WALK) && defined(__SSE2__)
-// Four candidates at a time pass over a group only when none of the four
-// passes the eight-byte part of the rule (the first three bytes are
-// MayBeat's to test), in every order and with the passing one anywhere.
-TEST(BucketWalkQuickTest, FourAtATimePassOverOnlyGroupsThatAllFail) {
+// A group of candidates is passed over from its newest down to the newest
+// that passes the eight-byte part of the rule (the first three bytes are
+// MayBeat's to test): in every order, with passing ones anywhere, none, or
+// several; masked, and once bestLen reaches 7 unmasked.
+TEST(BucketWalkQuickTest, GroupsPassOverOnlyTheNewestThatFail) {
   const Window w = MakeWindow();
   kelp::lz77::GroupTest test(w.current);
   std::mt19937_64 rng(5);
@@ -105,13 +108,69 @@ TEST(BucketWalkQuickTest, FourAtATimePassOverOnlyGroupsThatAllFail) {
     const auto passes = [&](uint16_t offset) {
       return std::equal(w.current + from, w.current + best + 1, w.bytes.data() + offset + from);
     };
+    const auto newestFailing = [&](const uint16_t* group, uint32_t n) {
+      uint32_t failing = 0;
+      while (failing < n && !passes(group[n - 1 - failing])) ++failing;
+      return failing;
+    };
     for (int k = 0; k < 2000; ++k) {
-      uint16_t four[4];
-      for (uint16_t& o : four) o = w.offsets[rng() % w.offsets.size()];
-      const bool none = std::none_of(four, four + 4, passes);
-      ASSERT_EQ(test.NoneOfFour(w.bytes.data(), four), none)
-          << "bestLen " << best << ", candidates at " << four[0] << " " << four[1] << " " << four[2]
-          << " " << four[3];
+      uint16_t group[8];
+      for (uint16_t& o : group) o = w.offsets[rng() % w.offsets.size()];
+      ASSERT_EQ(test.NewestFailingOfEight(w.bytes.data(), group), newestFailing(group, 8))
+          << "eight, bestLen " << best << ", trial " << k;
+      ASSERT_EQ(test.NewestFailingOfFour(w.bytes.data(), group), newestFailing(group, 4))
+          << "four, bestLen " << best << ", trial " << k;
+      if (test.TakesAllEight()) {  // the unmasked forms
+        ASSERT_EQ(test.NewestFailingOfEight<true>(w.bytes.data(), group), newestFailing(group, 8))
+            << "eight unmasked, bestLen " << best << ", trial " << k;
+        ASSERT_EQ(test.NewestFailingOfFour<true>(w.bytes.data(), group), newestFailing(group, 4))
+            << "four unmasked, bestLen " << best << ", trial " << k;
+      }
+    }
+  }
+}
+
+// The walks themselves on buckets of every size from empty to a few groups
+// of eight, with every allowance from none to more than they need: the
+// SSE2 walk gives what the plain walk gives, result and work alike, and
+// the plain walk's result is the longest candidate, the newest among
+// equals, whenever it has enough work.
+TEST(BucketWalk, TheWalksAgreeOnEveryBucketSizeAndAllowance) {
+  std::mt19937_64 rng(23);
+  for (const auto& [symbols, kInput] : {std::pair{2, 40}, std::pair{4, 40}, std::pair{2, 9}}) {
+    constexpr int32_t kWindow = 600, kFloor = 5;
+    std::vector<uint8_t> bytes(kWindow + 40);
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>('a' + rng() % static_cast<unsigned>(symbols));
+    std::vector<uint16_t> positions(kFloor + 1 + 40);
+    for (uint16_t& p : positions) p = static_cast<uint16_t>(rng() % kWindow);
+    for (uint32_t size = 0; size <= 40; ++size) {
+      kelp::lz77::BucketWalk walk{bytes.data(), bytes.data() + kWindow, kWindow, kInput,
+                                  positions.data(), kFloor + size, kFloor, 0};
+      // The longest, newest first, by the rule alone.
+      int32_t wantLen = 2, wantPos = -1;
+      for (uint32_t k = walk.newest; k != walk.floor; --k) {
+        const int32_t o = positions[k];
+        int32_t len = 0;
+        while (len < std::min(kInput, kWindow - o) && bytes[static_cast<size_t>(o + len)] == walk.current[len]) ++len;
+        if (len > wantLen) wantLen = len, wantPos = o;
+      }
+      for (uint32_t allowance = 0; allowance <= 45 * size + 1; ++allowance) {
+        walk.allowance = allowance;
+        int32_t plainLen = 2, plainPos = -1, sse2Len = 2, sse2Pos = -1;
+        uint32_t plainSpent = 7, sse2Spent = 7;
+        const bool plain = kelp::lz77::WalkBucketPlain(walk, plainLen, plainPos, plainSpent);
+        const bool sse2 = kelp::lz77::WalkBucketSse2(walk, sse2Len, sse2Pos, sse2Spent);
+        ASSERT_EQ(plain, sse2) << symbols << " symbols, bucket of " << size << ", allowance " << allowance;
+        if (!plain) {
+          ASSERT_LT(allowance, 45 * size + 1) << "the most work a bucket of " << size << " spends";
+          continue;
+        }
+        ASSERT_EQ(plainSpent, sse2Spent) << symbols << " symbols, bucket of " << size << ", allowance " << allowance;
+        ASSERT_EQ(plainLen, sse2Len) << symbols << " symbols, bucket of " << size << ", allowance " << allowance;
+        ASSERT_EQ(plainPos, sse2Pos) << symbols << " symbols, bucket of " << size << ", allowance " << allowance;
+        ASSERT_EQ(plainLen, wantLen) << symbols << " symbols, bucket of " << size;
+        ASSERT_EQ(plainPos, wantPos) << symbols << " symbols, bucket of " << size;
+      }
     }
   }
 }
