@@ -94,36 +94,26 @@ class GroupTest {
 #endif
   }
 
-  // How many of the eight candidates at window offsets o[0..7], from the
-  // newest (o[7]) down, fail the eight-byte part of the test before one
-  // passes it: 8 when none passes. A load beyond the window (of a candidate
-  // that the cap passes over) still lies in the input.
+  // How many of the `count` (4 or 8) candidates at window offsets
+  // o[0 .. count - 1], from the newest (o[count - 1]) down, fail the
+  // eight-byte part of the test before one passes it: count when none
+  // passes. A load beyond the window (of a candidate that the cap passes
+  // over) still lies in the input.
   // `full`: whether the test takes all eight bytes (From() > 0), so that
   // no mask is needed.
-  template <bool full = false>
-  KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE uint32_t NewestFailingOfEight(const uint8_t* window,
-                                                                         const uint16_t* o) const {
+  template <int count, bool full = false>
+  KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE uint32_t NewestFailingOf(const uint8_t* window,
+                                                                    const uint16_t* o) const {
+    static_assert(count == 4 || count == 8);
     const uint8_t* at = window + From();
     const __m128i mask = MaskVector();
     const __m128i want = WantVector();
     // A byte for each half of 4 bytes, two a candidate, in order.
-    const __m128i halves =
-        _mm_packs_epi16(_mm_packs_epi32(Two<full>(at, o, mask, want), Two<full>(at, o + 2, mask, want)),
-                        _mm_packs_epi32(Two<full>(at, o + 4, mask, want), Two<full>(at, o + 6, mask, want)));
-    return NewestFailing(static_cast<uint32_t>(_mm_movemask_epi8(halves)), 8);
-  }
-
-  // The same for the four candidates at o[0..3].
-  template <bool full = false>
-  KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE uint32_t NewestFailingOfFour(const uint8_t* window,
-                                                                        const uint16_t* o) const {
-    const uint8_t* at = window + From();
-    const __m128i mask = MaskVector();
-    const __m128i want = WantVector();
-    const __m128i halves =
-        _mm_packs_epi16(_mm_packs_epi32(Two<full>(at, o, mask, want), Two<full>(at, o + 2, mask, want)),
-                        _mm_setzero_si128());
-    return NewestFailing(static_cast<uint32_t>(_mm_movemask_epi8(halves)), 4);
+    const __m128i low = _mm_packs_epi32(Two<full>(at, o, mask, want), Two<full>(at, o + 2, mask, want));
+    const __m128i high = count == 8
+                             ? _mm_packs_epi32(Two<full>(at, o + 4, mask, want), Two<full>(at, o + 6, mask, want))
+                             : _mm_setzero_si128();
+    return NewestFailing(static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high))), count);
   }
 
  private:

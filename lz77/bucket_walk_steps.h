@@ -162,15 +162,15 @@ KELP_LZ77_WALK_TARGET inline uint32_t GroupsAbove(const BucketWalk& b, uint32_t 
 template <bool full, class QuickTest>
 KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE inline uint32_t PassOverGroups(const BucketWalk& b, const QuickTest& test,
                                                                         uint32_t k, uint32_t groupsAbove) {
-  uint32_t failing = test.template NewestFailingOfFour<full>(b.window, b.positions + (k - 3));
+  uint32_t failing = test.template NewestFailingOf<4, full>(b.window, b.positions + (k - 3));
   k -= failing;
   if (failing < 4) return k;
   while (k > groupsAbove + 4) {
-    failing = test.template NewestFailingOfEight<full>(b.window, b.positions + (k - 7));
+    failing = test.template NewestFailingOf<8, full>(b.window, b.positions + (k - 7));
     k -= failing;
     if (failing < 8) return k;
   }
-  if (k > groupsAbove) k -= test.template NewestFailingOfFour<full>(b.window, b.positions + (k - 3));
+  if (k > groupsAbove) k -= test.template NewestFailingOf<4, full>(b.window, b.positions + (k - 3));
   return k;
 }
 

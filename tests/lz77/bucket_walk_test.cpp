@@ -116,14 +116,14 @@ TEST(BucketWalkQuickTest, GroupsPassOverOnlyTheNewestThatFail) {
     for (int k = 0; k < 2000; ++k) {
       uint16_t group[8];
       for (uint16_t& o : group) o = w.offsets[rng() % w.offsets.size()];
-      ASSERT_EQ(test.NewestFailingOfEight(w.bytes.data(), group), newestFailing(group, 8))
+      ASSERT_EQ(test.NewestFailingOf<8>(w.bytes.data(), group), newestFailing(group, 8))
           << "eight, bestLen " << best << ", trial " << k;
-      ASSERT_EQ(test.NewestFailingOfFour(w.bytes.data(), group), newestFailing(group, 4))
+      ASSERT_EQ(test.NewestFailingOf<4>(w.bytes.data(), group), newestFailing(group, 4))
           << "four, bestLen " << best << ", trial " << k;
       if (test.TakesAllEight()) {  // the unmasked forms
-        ASSERT_EQ(test.NewestFailingOfEight<true>(w.bytes.data(), group), newestFailing(group, 8))
+        ASSERT_EQ((test.NewestFailingOf<8, true>(w.bytes.data(), group)), newestFailing(group, 8))
             << "eight unmasked, bestLen " << best << ", trial " << k;
-        ASSERT_EQ(test.NewestFailingOfFour<true>(w.bytes.data(), group), newestFailing(group, 4))
+        ASSERT_EQ((test.NewestFailingOf<4, true>(w.bytes.data(), group)), newestFailing(group, 4))
             << "four unmasked, bestLen " << best << ", trial " << k;
       }
     }
