@@ -154,6 +154,11 @@ KELP_LZ77_WALK_TARGET inline uint32_t GroupsAbove(const BucketWalk& b, uint32_t 
   return (allowance < b.newest - b.floor ? b.newest - allowance : b.floor) + 3;
 }
 
+// Groups of eight on x86-64. With the eight general registers of 32-bit
+// x86 their loop keeps the bucket's pointers on the stack, and groups of
+// four only measured faster there.
+inline constexpr bool kGroupsOfEight = sizeof(void*) >= 8;
+
 // From candidate k, which must lie above groupsAbove (GroupsAbove), the
 // candidate that the walk tests next: the newest from k down that passes
 // the eight-byte part of the quick test, or the first below the groups
@@ -165,12 +170,20 @@ KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE inline uint32_t PassOverGroups(const Bu
   uint32_t failing = test.template NewestFailingOf<4, full>(b.window, b.positions + (k - 3));
   k -= failing;
   if (failing < 4) return k;
-  while (k > groupsAbove + 4) {
-    failing = test.template NewestFailingOf<8, full>(b.window, b.positions + (k - 7));
-    k -= failing;
-    if (failing < 8) return k;
+  if constexpr (kGroupsOfEight) {
+    while (k > groupsAbove + 4) {
+      failing = test.template NewestFailingOf<8, full>(b.window, b.positions + (k - 7));
+      k -= failing;
+      if (failing < 8) return k;
+    }
+    if (k > groupsAbove) k -= test.template NewestFailingOf<4, full>(b.window, b.positions + (k - 3));
+  } else {
+    while (k > groupsAbove) {
+      failing = test.template NewestFailingOf<4, full>(b.window, b.positions + (k - 3));
+      k -= failing;
+      if (failing < 4) return k;
+    }
   }
-  if (k > groupsAbove) k -= test.template NewestFailingOf<4, full>(b.window, b.positions + (k - 3));
   return k;
 }
 
