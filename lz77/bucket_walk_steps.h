@@ -210,7 +210,8 @@ KELP_LZ77_WALK_TARGET KELP_ALWAYS_INLINE inline bool WalkBucket(const BucketWalk
       // part of the quick test are passed over at once, while the bucket
       // and the allowance hold the whole group: four first, as the newest
       // candidates of real data pass often, then eight at a time, then
-      // four; the one that passes is then tested as any other.
+      // four (four at a time on 32-bit x86); the one that passes is then
+      // tested as any other.
       if (k > groupsAbove) {
         k = test.TakesAllEight() ? PassOverGroups<true>(b, test, k, groupsAbove)
                                  : PassOverGroups<false>(b, test, k, groupsAbove);
