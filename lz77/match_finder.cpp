@@ -67,15 +67,15 @@ namespace {
 // few symbols on the benchmark machine (the limit was set when it cost 6
 // to 7), and the work spent before it is lost, so a block should move only
 // once its bucket search would cost more than that: the limit is about
-// that cost in units, not what real blocks spend. Real blocks stay well below the line: the
-// benchmark's corpus blocks reach 40% of it at most (binary/2, 2.3 million
-// units at its end); of 36,328 blocks of 64 KiB cut from /usr (executables,
-// shared and static libraries, headers, documents, translations) 93 cross
-// it, blocks that spend 3.2 to 45 million (code-page tables and lto-dump
-// executables for the most part), and the highest of the others reaches
-// 99%. Random bytes over four symbols spend 5.3 million and stay; over
-// three, 8.5 million, crossing at about 36 KiB; colliding triples cross at
-// half a million.
+// that cost in units, not what real blocks spend. Real blocks stay well
+// below the line: the benchmark's corpus blocks reach 40% of it at most
+// (binary/2, 2.3 million units at its end); of 36,328 blocks of 64 KiB cut
+// from /usr (executables, shared and static libraries, headers, documents,
+// translations) 93 cross it, blocks that spend 3.2 to 45 million
+// (code-page tables and lto-dump executables for the most part), and the
+// highest of the others reaches 99%. Random bytes over four symbols spend
+// 5.3 million and stay; over three, 8.6 million, crossing at about 42 KiB;
+// colliding triples cross at about 0.6 million.
 constexpr uint32_t kBucketWorkStart = 4 * 65536;
 constexpr uint32_t kBucketWorkRate = 88;
 constexpr uint32_t kBucketWorkLimit = kBucketWorkStart + kBucketWorkRate * 65536;

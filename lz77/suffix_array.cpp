@@ -513,10 +513,11 @@ class InducedSort {
   int32_t changes_ = 0;
 };
 
-// Each position's prefix shared with the suffix sorted just before it
-// (what BuildSuffixArray leaves, and BuildSharedByRank's way for texts
-// whose suffixes share long prefixes throughout), computed in text order: that shrinks by at most one from one position to
-// the next (Kasai et al.), and text order keeps the reads close together.
+// Each position's prefix shared with the suffix sorted just before it,
+// BuildSharedByRank's way for texts whose suffixes share long prefixes
+// throughout, computed in text order: that shrinks by at most one from one
+// position to the next (Kasai et al.), and text order keeps the reads close
+// together.
 // The spare table first holds the position sorted before each one (n for
 // the first, which has none).
 //
@@ -548,7 +549,6 @@ void BuildSharedByPosition(const uint8_t* text, int32_t n, const SuffixTables& t
     h -= h > 0;
   }
 }
-
 
 // The prefix lengths in rank order, lcp[r] for the suffixes of ranks r - 1
 // and r. Each pair is compared afresh from its start, 16 bytes in two
@@ -630,12 +630,6 @@ void SortSuffixesByInducing(const uint8_t* text, int32_t n, const SuffixTables& 
   Scratch scratch{t.scratch, reinterpret_cast<uint8_t*>(t.scratch + 2 * kSuffixBlockMax + 1024), t.lcp,
                   2 * kSuffixBlockMax + 1};
   InducedSort<uint8_t>(text, n, 256, t.sa, scratch).Run();
-}
-
-void BuildSuffixArray(const uint8_t* text, int32_t n, const SuffixTables& t) {
-  if (n <= 0) return;
-  if (!SortSuffixesByPrefix(text, n, t)) SortSuffixesByInducing(text, n, t);
-  BuildSharedByPosition(text, n, t);
 }
 
 void BuildSuffixTables(const uint8_t* text, int32_t n, const SuffixTables& t) {

@@ -38,12 +38,6 @@ struct SuffixTables {
 // left as scratch.
 void BuildSuffixTables(const uint8_t* text, int32_t n, const SuffixTables& t);
 
-// The same, with the prefix lengths left by position: spare[p] is the
-// prefix that p shares with the suffix sorted just before it (0 for the
-// first), and lcp is scratch. For a caller that reads them in an order of
-// its own.
-void BuildSuffixArray(const uint8_t* text, int32_t n, const SuffixTables& t);
-
 // The two sorts behind it. SortSuffixesByPrefix fills sa alone, quickly
 // when suffixes part within a few bytes, and gives up (false, sa and the
 // other tables overwritten) when they do not; SortSuffixesByInducing fills
