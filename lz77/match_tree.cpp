@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/memory_access.h"
 #include "pair_nodes.h"
 #if defined(__x86_64__)
 #include <emmintrin.h>
@@ -52,10 +53,11 @@ uint32_t LargestAtMost(const uint16_t* v, uint32_t count, uint32_t bound, uint32
 // lives in registers, and a node's record is written once, whole, when it
 // closes.
 void MatchTree::Build(const uint8_t* text, int32_t n, const int32_t* sa, const int32_t* lcp) {
-  uint16_t* stackId = scratch[0];
-  uint16_t* stackDepth = scratch[1];
-  uint16_t* stackFirst = scratch[2];
-  uint16_t* stackOldest = scratch[3];
+  // The open intervals below the top, one 8-byte entry each (id, depth,
+  // first and oldest candidate, 16 bits apiece) in the first four rows of
+  // scratch: a push and a pop are one store and one load, not four.
+  uint8_t* stack = reinterpret_cast<uint8_t*>(scratch);
+  static_assert(sizeof scratch[0] * 4 >= 8 * kMatchTreeMost, "the stack fits four rows of scratch");
   // Until the pass replaces it by the leaf's parent, each position's entry
   // holds the position itself when it is a candidate, kNoCandidate if not.
   // (StartsNode, without branches: on few symbols either way is as likely.)
@@ -81,10 +83,7 @@ void MatchTree::Build(const uint8_t* text, int32_t n, const int32_t* sa, const i
     // interval of depth h opens above the top if h is deeper.
     const uint32_t candidate = candidateByRank[r - 1];
     if (h > topDepth) {
-      stackId[sp] = static_cast<uint16_t>(topId);
-      stackDepth[sp] = static_cast<uint16_t>(topDepth);
-      stackFirst[sp] = static_cast<uint16_t>(topFirst);
-      stackOldest[sp] = static_cast<uint16_t>(topOldest);
+      kelp::StoreNative<uint64_t>(stack + 8 * sp, topId | topDepth << 16 | uint64_t{topFirst} << 32 | uint64_t{topOldest} << 48);
       ++sp;
       topId = nodes++;
       topDepth = h;
@@ -98,10 +97,10 @@ void MatchTree::Build(const uint8_t* text, int32_t n, const int32_t* sa, const i
     while (h < topDepth) {
       // The top closes; its parent is the interval below, or one of depth
       // h that opens in its place holding its candidates.
-      const uint32_t below = sp - 1;
-      const uint32_t belowDepth = stackDepth[below];
+      const uint64_t below = kelp::Load64(stack + 8 * (sp - 1));
+      const uint32_t belowDepth = static_cast<uint32_t>(below >> 16) & 0xFFFF;
       const bool inPlace = h > belowDepth;
-      const uint32_t parent = inPlace ? nodes : stackId[below];
+      const uint32_t parent = inPlace ? nodes : static_cast<uint32_t>(below) & 0xFFFF;
       const uint32_t parentDepth = inPlace ? h : belowDepth;
       const uint32_t key = topDepth < 3 ? 0 : std::min<uint32_t>(topOldest + parentDepth, 0xFFFF);
       node[topId] = TreeNode{static_cast<uint16_t>(key),       static_cast<uint16_t>(parent),
@@ -114,8 +113,8 @@ void MatchTree::Build(const uint8_t* text, int32_t n, const int32_t* sa, const i
         ++nodes;
         break;
       }
-      topFirst = stackFirst[below];
-      topOldest = std::min<uint32_t>(stackOldest[below], topOldest);
+      topFirst = static_cast<uint32_t>(below >> 32) & 0xFFFF;
+      topOldest = std::min(static_cast<uint32_t>(below >> 48), topOldest);
       --sp;
     }
   }

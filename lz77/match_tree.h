@@ -78,10 +78,10 @@ struct MatchTree {
   bool waveletBuilt;
   PositionWavelet candidates;  // bySuffix, once built
   static constexpr uint16_t kUnknownHeight = 0xFFFF;
-  // Scratch: the stack of open intervals below the top (ids, depths,
-  // first candidates, oldest candidates), of which the first two rows are
-  // then the wavelet's input and scratch, and the third the nodes whose
-  // jumps are being set; the candidates in suffix order.
+  // Scratch: the stack of open intervals below the top, 8 bytes an entry
+  // over the first four rows, of which the first two rows are then the
+  // wavelet's input and scratch, and the third the nodes whose jumps are
+  // being set; the candidates in suffix order.
   uint16_t scratch[5][kMatchTreeMost + 1];
 
   // Builds the tree for text[0 .. n - 1], 1 <= n <= kMatchTreeMost, from its
