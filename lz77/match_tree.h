@@ -70,7 +70,10 @@ struct MatchTree {
   // has fewer than 65535 nodes).
   uint16_t leafParent[kMatchTreeMost];
   static constexpr uint16_t kShallowLeaf = 0xFFFF;
-  uint16_t bySuffix[kMatchTreeMost];    // candidates' positions, in suffix order
+  // Candidates' positions, in suffix order, and zeros past them, so that a
+  // scan reads 8 at a time from any start.
+  static constexpr int32_t kScanPad = 8;
+  uint16_t bySuffix[kMatchTreeMost + kScanPad];
   int32_t positions;  // n, as built
   int32_t candidateCount;
   uint32_t scanMost;       // kScanMost, set by Build (a test may lower both)
