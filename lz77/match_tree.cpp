@@ -147,14 +147,19 @@ bool MatchTree::Search(int32_t i, int32_t& length, int32_t& position) {
   if (i < 3) return false;
   const auto at = static_cast<uint32_t>(i);
   // Up to the first ancestor with key < i; the keys fall going up, so a
-  // jump whose target still has key >= i passes only such nodes.
+  // jump whose target still has key >= i passes only such nodes. Nearly
+  // every search ends within a few steps of its leaf: those are taken one
+  // parent at a time, since setting a node's jump sets those of all its
+  // ancestors that lack one, a chain of dependent reads to the top that on
+  // few symbols cost more than the searches' own steps. Only a walk that
+  // goes on past them sets and takes jumps, which bounds it as before.
   uint32_t u = leafParent[i];
   if (u == kShallowLeaf) return false;
-  while (node[u].key >= at) {
+  for (uint32_t steps = 0; node[u].key >= at; ++steps) {
     const uint32_t parent = node[u].parent;
-    if (node[parent].key < at) {  // the most common end, and no jump needed
+    if (steps < kParentSteps) {
       u = parent;
-      break;
+      continue;
     }
     SetJumps(u);
     const uint32_t jump = node[u].jump;

@@ -63,6 +63,8 @@ struct MatchTree {
   // that does not never builds it.
   static constexpr uint32_t kScanMost = 2048;
   static constexpr uint32_t kScanAllowance = 128 * kMatchTreeMost;
+  // Steps up a search takes one parent at a time before it takes jumps.
+  static constexpr uint32_t kParentSteps = 8;
 
   TreeNode node[kMatchTreeMost];
   // By position: the deepest interval holding it, or kShallowLeaf when that
