@@ -1,6 +1,7 @@
 #include "match_tree.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "common/memory_access.h"
 #include "pair_nodes.h"
@@ -51,6 +52,26 @@ uint32_t LargestAtMost(const uint16_t* v, uint32_t count, uint32_t bound, uint32
   }
   return best;
 #endif
+}
+
+// A node's record as it closes, its jump not yet set. Where the fields lie
+// in memory as in two 8-byte words of the machine, in two stores (the
+// compiler writes the eight fields of a TreeNode one by one).
+inline void WriteNode(TreeNode& to, uint32_t key, uint32_t parent, uint32_t depth, uint32_t minPos,
+                      uint32_t first, uint32_t end) {
+  if constexpr (kelp::kLittleEndian && sizeof(TreeNode) == 16 && offsetof(TreeNode, depth) == 6 &&
+                offsetof(TreeNode, height) == 14) {
+    // key, parent, jump 0, depth; minPos, first, end, height unknown.
+    const uint64_t low = key | parent << 16 | uint64_t{depth} << 48;
+    const uint64_t high = minPos | first << 16 | uint64_t{end} << 32 | uint64_t{MatchTree::kUnknownHeight} << 48;
+    auto* bytes = reinterpret_cast<uint8_t*>(&to);
+    kelp::StoreNative(bytes, low);
+    kelp::StoreNative(bytes + 8, high);
+  } else {
+    to = TreeNode{static_cast<uint16_t>(key),    static_cast<uint16_t>(parent), 0,
+                  static_cast<uint16_t>(depth),  static_cast<uint16_t>(minPos), static_cast<uint16_t>(first),
+                  static_cast<uint16_t>(end),    MatchTree::kUnknownHeight};
+  }
 }
 
 }  // namespace
@@ -115,10 +136,7 @@ void MatchTree::Build(const uint8_t* text, int32_t n, const int32_t* sa, const i
       const uint32_t parent = inPlace ? nodes : static_cast<uint32_t>(below) & 0xFFFF;
       const uint32_t parentDepth = inPlace ? h : belowDepth;
       const uint32_t key = topDepth < 3 ? 0 : std::min<uint32_t>(topOldest + parentDepth, 0xFFFF);
-      node[topId] = TreeNode{static_cast<uint16_t>(key),       static_cast<uint16_t>(parent),
-                             0,                                static_cast<uint16_t>(topDepth),
-                             static_cast<uint16_t>(topOldest), static_cast<uint16_t>(topFirst),
-                             static_cast<uint16_t>(kept),      kUnknownHeight};
+      WriteNode(node[topId], key, parent, topDepth, topOldest, topFirst, kept);
       topId = parent;
       topDepth = parentDepth;
       if (inPlace) {
