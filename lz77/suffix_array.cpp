@@ -563,19 +563,23 @@ inline int32_t SharedOf32(const uint8_t* a, const uint8_t* b) {
 //
 // Carried from one position to the next, the length makes each position's
 // loads wait for the one before, a random read of the text and a compare
-// each. Where it is shorter than 16, the position is compared afresh from
-// its start, 16 bytes at once (SharedOf16), which the processor can begin before
-// the position before it is done; only longer lengths are carried. A text
-// over three or four symbols, whose lengths are near log(n) / log(symbols),
-// 8 to 12 here, is then nearly all afresh (over three, half the time of
-// afresh with 8 bytes); over two symbols, near 16, about half of it is.
+// each. So the two halves of the text go side by side, each carrying its
+// own length (the second half's first from nothing), two such chains in
+// flight at once (four gained less on long repeats). Where a length is
+// shorter than 16, the position is compared afresh from its start, 16
+// bytes at once (SharedOf16), which the processor can begin before the
+// position before it is done; only longer lengths are carried. A text over
+// three or four symbols, whose lengths are near log(n) / log(symbols), 8
+// to 12 here, is then nearly all afresh; over two symbols, near 16, about
+// half of it is.
 void BuildSharedByPosition(const uint8_t* text, int32_t n, const SuffixTables& t) {
   int32_t* shared = t.spare;
   shared[t.sa[0]] = n;
   for (int32_t r = 1; r < n; ++r) shared[t.sa[r]] = t.sa[r - 1];
   const int32_t lastAfresh = n - 16;  // the last start with 16 bytes to read
-  int32_t h = 0;
-  for (int32_t p = 0; p < n; ++p) {
+  // Position p, given h, a lower bound of its length, that becomes the
+  // next position's.
+  auto step = [&](int32_t p, int32_t& h) {
     const int32_t q = shared[p];
     if (h < 16 && p <= lastAfresh && q <= lastAfresh) {
       h = SharedOf16(text + p, text + q);
@@ -585,7 +589,14 @@ void BuildSharedByPosition(const uint8_t* text, int32_t n, const SuffixTables& t
     }
     shared[p] = h;
     h -= h > 0;
+  };
+  const int32_t half = n / 2;
+  int32_t first = 0, second = 0;
+  for (int32_t p = 0; p < half; ++p) {
+    step(p, first);
+    step(p + half, second);
   }
+  if (n % 2 != 0) step(n - 1, second);
 }
 
 // The prefix lengths in rank order, lcp[r] for the suffixes of ranks r - 1
