@@ -18,8 +18,10 @@
 // d(parent) does not rise), so skew-binary jump pointers (each node's jump
 // leads to an ancestor so that the jumps from any node span its depth in
 // O(log) steps) find that node in O(log depth) however deep the tree is.
-// They are set as searches first need them, each node's once a block: the
-// searches of a periodic block, whose tree is one long path, need few.
+// A search takes its first few steps one parent at a time, where nearly
+// all end, and only then jumps. Jumps are set as searches first need them,
+// each node's once a block: the searches of a periodic block, whose tree
+// is one long path, need few.
 //
 // The winner: when i - minPos(u) < d(u), minPos(u) alone reaches the value.
 // Otherwise the value is d(u), and every candidate of u at most i - d(u)
