@@ -13,6 +13,7 @@
 #include "byte_counts.h"
 #include "common/memory_access.h"
 #include "shared_prefix.h"
+#include "suffix_types.h"
 
 namespace kelp::lz77 {
 namespace {
@@ -20,8 +21,12 @@ namespace {
 // Scratch handed out downwards through the levels of the recursion.
 struct Scratch {
   int32_t* words;
-  uint8_t* flags;
-  // Words that no level keeps anything in, for the sort of names by prefixes.
+  // Room for the LMS positions of the first level (and of the next ones
+  // while it lasts); the levels past it take theirs from the top of spare.
+  int32_t* lists;
+  int32_t listWords;
+  // Words for the sort of names by prefixes, below the levels' type bits
+  // (and lists) taken from their top.
   int32_t* spare;
   int32_t spareWords;
   int32_t* Words(int32_t n) {
@@ -29,10 +34,20 @@ struct Scratch {
     words += n;
     return p;
   }
-  uint8_t* Flags(int32_t n) {
-    uint8_t* p = flags;
-    flags += n;
-    return p;
+  // Bit words for the types, from the top of spare.
+  uint32_t* Bits(int32_t n) {
+    spareWords -= n;
+    return reinterpret_cast<uint32_t*>(spare + spareWords);
+  }
+  int32_t* List(int32_t n) {
+    if (n <= listWords) {
+      int32_t* p = lists;
+      lists += n;
+      listWords -= n;
+      return p;
+    }
+    spareWords -= n;
+    return spare + spareWords;
   }
 };
 
@@ -44,7 +59,7 @@ class InducedSort {
         n_(n),
         alphabet_(alphabet),
         sa_(sa),
-        isS_(scratch.Flags(n)),
+        isS_(scratch.Bits(2 * ((n + 63) / 64 + 1))),
         counts_(scratch.Words(alphabet)),
         bucket_(scratch.Words(alphabet)),
         scratch_(scratch) {}
@@ -63,17 +78,31 @@ class InducedSort {
       InduceLKeepingBucket();
       InduceSKeepingBucket();
     } else {
-      InduceLInBlocks();
-      InduceSInBlocks();
+      InduceLInBlocks<false>();
+      InduceSInBlocks<false>();
     }
   }
 
  private:
-  // A position's flags: kS for an S position, kLms as well for an LMS one,
-  // so that testing for LMS, done at random positions, is one load and no
-  // branch. For 0 <= i < n.
-  static constexpr uint8_t kS = 1;
-  static constexpr uint8_t kLms = 2;
+  // Whether position i is S, from its bit: the bit words of a level take
+  // n / 8 bytes, which stay in the first-level cache as the passes test
+  // positions at random. Bit i + 2 is position i's, so that the passes
+  // test i = sa[r] - 1 without a test of their own for an empty rank (-1,
+  // i = -2) or position 0 (i = -1): bits 0 and 1 say that neither
+  // induces, S for an L pass and L for an S pass (LimitTo).
+  static uint32_t IsS(const uint32_t* isS, int32_t i) {
+    const auto bit = static_cast<uint32_t>(i + 2);
+    return (isS[bit >> 5] >> (bit & 31)) & 1;
+  }
+  enum Pass { kL, kS };
+  void LimitTo(Pass pass) {
+    if (pass == kL) {
+      isS_[0] |= 3u;
+    } else {
+      isS_[0] &= ~3u;
+    }
+  }
+
   // The reduced string is sorted by prefixes when at least one name in
   // this many is distinct.
   static constexpr int32_t kNamesPerPrefixSort = 4;
@@ -84,30 +113,53 @@ class InducedSort {
   // The length stored for the last LMS substring, which runs into the
   // sentinel and equals no other; every other is at least 2.
   static constexpr int32_t kRunsIntoSentinel = 0;
-  bool IsLms(int32_t i) const { return (isS_[i] & kLms) != 0; }
 
-  // The type of i + 1 stays in a register from one step to the next, and
-  // each position's flags are stored once, when the type before it is known.
-  // The LMS positions go, in text order, to the end of the spare words.
-  // Locals, as a store of a flag byte could change any member as far as
-  // the compiler knows.
+  // The types 64 positions a step from the end, into the bit words and
+  // the list of LMS positions in text order (an LMS position is an S
+  // position after an L one; 0 is none). Each word's LMS positions are
+  // known once the word below it is, and go to the list from its top down,
+  // each word's in rising order (the loop over them waits one step on each
+  // lowest bit cleared, not on a count of leading zeros).
   void ClassifyAndCount() {
     const Symbol* s = s_;
-    uint8_t* flags = isS_;
-    int32_t* list = scratch_.spare;
-    int32_t w = n_ / 2 + 1;  // LMS positions are at least 2 apart, and not 0
-    uint8_t next = 0;        // n - 1 is L
-    for (int32_t i = n_ - 2; i >= 0; --i) {
-      const uint8_t isS = (s[i] < s[i + 1]) | ((s[i] == s[i + 1]) & next);  // no branch
-      const uint8_t lms = next & ~isS & kS;
-      flags[i + 1] = static_cast<uint8_t>(next | (lms << 1));
-      list[w - 1] = i + 1;
-      w -= lms;
-      next = isS;
+    const int32_t n = n_;
+    const int32_t room = n / 2 + 1;  // LMS positions are at least 2 apart, and not 0
+    int32_t* list = scratch_.List(room);
+    int32_t top = room;
+    uint64_t upper = 0;  // the S positions of the word above
+    const auto listLms = [&](uint64_t lms, int32_t base) {
+      top -= std::popcount(lms);
+      int32_t* to = list + top;
+      for (; lms != 0; lms &= lms - 1) *to++ = base + std::countr_zero(lms);
+    };
+    for (int32_t w = (n + 63) / 64 - 1; w >= 0; --w) {
+      const int32_t base = 64 * w;
+      uint64_t below = 0;
+      uint64_t above = 0;
+      if (base + 64 <= n - 1) {
+        CompareWithNext64(s + base, below, above);
+      } else {
+        above = ~uint64_t{0};  // n - 1 is L, as the sentinel follows it; none beyond
+        for (int32_t k = 0; base + k < n - 1; ++k) {
+          below |= static_cast<uint64_t>(s[base + k] < s[base + k + 1]) << k;
+          above ^= static_cast<uint64_t>(s[base + k] <= s[base + k + 1]) << k;
+        }
+      }
+      const uint64_t types = STypes64(below, above, upper & 1);
+      StoreBits(w + 1, upper << 2 | types >> 62);  // bit p + 2 for position p
+      if (64 * (w + 1) < n) listLms(upper & ~(upper << 1 | types >> 63), base + 64);
+      upper = types;
     }
-    flags[0] = next;
-    lmsList_ = list + w;
+    listLms(upper & ~(upper << 1 | 1), 0);
+    StoreBits(0, upper << 2);
+    lmsList_ = list + top;
+    lmsCount_ = room - top;
     CountSymbols();
+  }
+
+  void StoreBits(int32_t w, uint64_t bits) {
+    isS_[2 * w] = static_cast<uint32_t>(bits);
+    isS_[2 * w + 1] = static_cast<uint32_t>(bits >> 32);
   }
 
   void CountSymbols() {
@@ -151,9 +203,10 @@ class InducedSort {
   // changes, so that the passes after it take the form that suits the text
   // (KeepBucket).
   void InduceLKeepingBucket() {
+    LimitTo(kL);
     BucketStarts();
     const Symbol* s = s_;
-    const uint8_t* isS = isS_;
+    const uint32_t* isS = isS_;
     int32_t* sa = sa_;
     int32_t* bucket = bucket_;
     const int32_t n = n_;
@@ -161,10 +214,8 @@ class InducedSort {
     sa[bucket[last]++] = n - 1;
     int32_t* at = sa + bucket[last];
     for (int32_t r = 0; r < n; ++r) {
-      const int32_t i = sa[r];
-      if (i <= 0) continue;
-      const int32_t j = i - 1;
-      if ((isS[j] & kS) != 0) continue;
+      const int32_t j = sa[r] - 1;
+      if (IsS(isS, j) != 0) continue;
       const int32_t c = s[j];
       if (c != last) {
         bucket[last] = static_cast<int32_t>(at - sa);
@@ -177,18 +228,17 @@ class InducedSort {
 
   // S positions from right to left, into the ends of their buckets.
   void InduceSKeepingBucket() {
+    LimitTo(kS);
     BucketEnds();
     const Symbol* s = s_;
-    const uint8_t* isS = isS_;
+    const uint32_t* isS = isS_;
     int32_t* sa = sa_;
     int32_t* bucket = bucket_;
     int32_t last = 0;
     int32_t* at = sa + bucket[0];
     for (int32_t r = n_ - 1; r >= 0; --r) {
-      const int32_t i = sa[r];
-      if (i <= 0) continue;
-      const int32_t j = i - 1;
-      if ((isS[j] & kS) == 0) continue;
+      const int32_t j = sa[r] - 1;
+      if (IsS(isS, j) == 0) continue;
       const int32_t c = s[j];
       if (c != last) {
         bucket[last] = static_cast<int32_t>(at - sa);
@@ -197,6 +247,7 @@ class InducedSort {
       }
       *--at = j;
     }
+    bucket[last] = static_cast<int32_t>(at - sa);  // the fill slots, for naming
   }
 
   // The L pass in blocks of ranks that no store of the block can reach:
@@ -206,10 +257,12 @@ class InducedSort {
   // A block stops at the next slot that the bucket being scanned will
   // fill, as a rank there is not known until the slots before it have
   // induced theirs; every other store goes beyond the block.
+  template <bool kCount>
   void InduceLInBlocks() {
+    LimitTo(kL);
     BucketStarts();
     const Symbol* s = s_;
-    const uint8_t* isS = isS_;
+    const uint32_t* isS = isS_;
     int32_t* sa = sa_;
     int32_t* bucket = bucket_;
     const int32_t* counts = counts_;
@@ -229,44 +282,50 @@ class InducedSort {
       if (end - r < kShortestBlock) {
         // Too short to pay for its second loop: plain steps for a while.
         for (const int32_t stop = n - r < kPlainSteps ? n : r + kPlainSteps; r < stop; ++r) {
-          const int32_t i = sa[r];
-          if (i <= 0) continue;
-          const int32_t j = i - 1;
-          if ((isS[j] & kS) != 0) continue;
+          const int32_t j = sa[r] - 1;
+          if (IsS(isS, j) != 0) continue;
           const int32_t c = s[j];
           sa[bucket[c]++] = j;
-          changes += c != last;
-          last = c;
-          ++placed;
+          if constexpr (kCount) {
+            changes += c != last;
+            last = c;
+            ++placed;
+          }
         }
         continue;
       }
       int32_t count = 0;
       for (; r < end; ++r) {
-        const int32_t j = sa[r] - 1;  // -2 for an empty rank
-        const int32_t at = j < 0 ? 0 : j;
+        const int32_t j = sa[r] - 1;
         induced[count] = j;
-        count += (j >= 0) & ((isS[at] & kS) ^ 1);
+        count += IsS(isS, j) ^ 1;
       }
       for (int32_t k = 0; k < count; ++k) {
         const int32_t j = induced[k];
         const int32_t c = s[j];
         sa[bucket[c]++] = j;
-        changes += c != last;
-        last = c;
+        if constexpr (kCount) {
+          changes += c != last;
+          last = c;
+        }
       }
       placed += count;
     }
-    changes_ += changes;
-    placed_ += placed;
+    if constexpr (kCount) {
+      changes_ += changes;
+      placed_ += placed;
+    }
   }
 
   // The S pass in blocks, from right to left: a block stops at the lowest
-  // slot that the bucket being scanned has filled.
+  // slot that the bucket being scanned has filled, so that a block holds
+  // either S positions of its bucket or L ones.
+  template <bool kCount>
   void InduceSInBlocks() {
+    LimitTo(kS);
     BucketEnds();
     const Symbol* s = s_;
-    const uint8_t* isS = isS_;
+    const uint32_t* isS = isS_;
     int32_t* sa = sa_;
     int32_t* bucket = bucket_;
     const int32_t* counts = counts_;
@@ -283,36 +342,39 @@ class InducedSort {
       start = r - start < kBlock ? start : r - kBlock + 1;
       if (r - start + 1 < kShortestBlock) {
         for (const int32_t stop = r < kPlainSteps ? -1 : r - kPlainSteps; r > stop; --r) {
-          const int32_t i = sa[r];
-          if (i <= 0) continue;
-          const int32_t j = i - 1;
-          if ((isS[j] & kS) == 0) continue;
+          const int32_t j = sa[r] - 1;
+          if (IsS(isS, j) == 0) continue;
           const int32_t c = s[j];
           sa[--bucket[c]] = j;
-          changes += c != last;
-          last = c;
-          ++placed;
+          if constexpr (kCount) {
+            changes += c != last;
+            last = c;
+            ++placed;
+          }
         }
         continue;
       }
       int32_t count = 0;
       for (; r >= start; --r) {
         const int32_t j = sa[r] - 1;
-        const int32_t at = j < 0 ? 0 : j;
         induced[count] = j;
-        count += (j >= 0) & isS[at] & kS;
+        count += IsS(isS, j);
       }
       for (int32_t k = 0; k < count; ++k) {
         const int32_t j = induced[k];
         const int32_t c = s[j];
         sa[--bucket[c]] = j;
-        changes += c != last;
-        last = c;
+        if constexpr (kCount) {
+          changes += c != last;
+          last = c;
+        }
       }
       placed += count;
     }
-    changes_ += changes;
-    placed_ += placed;
+    if constexpr (kCount) {
+      changes_ += changes;
+      placed_ += placed;
+    }
   }
 
   // Whether the symbols placed in the passes that counted them changed
@@ -329,16 +391,15 @@ class InducedSort {
     for (int32_t r = 0; r < n_; ++r) sa_[r] = -1;
     BucketEnds();
     const int32_t* list = lmsList_;
-    const auto m = static_cast<int32_t>(scratch_.spare + n_ / 2 + 1 - list);
-    for (int32_t k = m - 1; k >= 0; --k) {
+    for (int32_t k = lmsCount_ - 1; k >= 0; --k) {
       const int32_t p = list[k];
       sa_[--bucket_[s_[p]]] = p;
     }
-    InduceLInBlocks();
+    InduceLInBlocks<true>();
     if (KeepBucket()) {
       InduceSKeepingBucket();
     } else {
-      InduceSInBlocks();
+      InduceSInBlocks<true>();
     }
   }
 
@@ -378,14 +439,19 @@ class InducedSort {
   // end on an S position, and from there back each type follows from the
   // symbols and the type after it.
   int32_t NameLmsSubstrings() {
-    // Both moves without branches: which ranks hold LMS positions, and
-    // which name slots are taken, is as good as random. Each stores into a
-    // slot it has already read.
+    // The LMS positions are the S positions, at and above each bucket's
+    // fill slot after the S pass, with a larger symbol before them. Both
+    // moves without branches: which ranks hold LMS positions, and which
+    // name slots are taken, is as good as random. Each stores into a slot
+    // it has already read.
     int32_t m = 0;
-    for (int32_t r = 0; r < n_; ++r) {
-      const int32_t p = sa_[r];
-      sa_[m] = p;
-      m += IsLms(p);
+    for (int32_t c = 0, end = 0; c < alphabet_; ++c) {
+      end += counts_[c];
+      for (int32_t r = bucket_[c]; r < end; ++r) {
+        const int32_t p = sa_[r];
+        sa_[m] = p;
+        m += (p > 0) & (s_[p > 0 ? p - 1 : 0] > c);
+      }
     }
     for (int32_t r = m; r < n_; ++r) sa_[r] = -1;
     names_ = 0;
@@ -424,7 +490,6 @@ class InducedSort {
     names_ = names;
     return m;
   }
-
   // Whether the string of names repeats itself at length, which the sort
   // by prefixes would find out only after most of its work (a text that
   // repeats itself gives names that do, level after level): windows of
@@ -474,13 +539,8 @@ class InducedSort {
     } else {
       for (int32_t k = 0; k < m; ++k) sa_[reduced[k]] = k;
     }
-    // The LMS positions in text order, without a branch on each (every
-    // store goes to the slot of the next one to find).
-    for (int32_t i = 1, j = 0; j < m; ++i) {
-      reduced[j] = i;
-      j += IsLms(i);
-    }
-    for (int32_t k = 0; k < m; ++k) sa_[k] = reduced[sa_[k]];
+    const int32_t* list = lmsList_;
+    for (int32_t k = 0; k < m; ++k) sa_[k] = list[sa_[k]];
   }
 
   // The sorted LMS suffixes go to the ends of their buckets, the largest
@@ -499,13 +559,13 @@ class InducedSort {
   int32_t n_;
   int32_t alphabet_;
   int32_t* sa_;
-  uint8_t* isS_;
+  uint32_t* isS_;  // bit i % 32 of word i / 32: whether position i is S
   int32_t* counts_;
   int32_t* bucket_;
   Scratch& scratch_;
-  // The LMS positions in text order, in the spare words until the names
-  // are given.
+  // The LMS positions in text order.
   const int32_t* lmsList_ = nullptr;
+  int32_t lmsCount_ = 0;
   int32_t names_ = 0;
   // Symbols placed by the passes that count them, and how often one
   // differed from the one placed before it.
@@ -627,7 +687,7 @@ void BuildSharedByRank(const uint8_t* text, int32_t n, const SuffixTables& t) {
 void SortSuffixesByInducing(const uint8_t* text, int32_t n, const SuffixTables& t) {
   if (n <= 0) return;
   // The lcp and spare tables, 2 * kSuffixBlockMax + 1 words, are free until the sort is done.
-  Scratch scratch{t.scratch, reinterpret_cast<uint8_t*>(t.scratch + 2 * kSuffixBlockMax + 1024), t.lcp,
+  Scratch scratch{t.scratch, t.scratch + 2 * kSuffixBlockMax + 1024, kSuffixBlockMax / 2 + 64, t.lcp,
                   2 * kSuffixBlockMax + 1};
   InducedSort<uint8_t>(text, n, 256, t.sa, scratch).Run();
 }
