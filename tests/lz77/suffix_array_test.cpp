@@ -283,6 +283,51 @@ TEST(SuffixArray, EachSortAloneMatchesPlainSort) {
   }
 }
 
+// The types that induced sorting finds 64 positions at a time: lengths on
+// either side of whole words (the last word partly filled, position n - 1
+// alone in it), runs of one byte that cross words and take their type from
+// the byte after them, one or several words away, and texts whose names
+// run the same way at the next level.
+TEST(SuffixArray, InducingFindsTypesAcrossWordsOfPositions) {
+  using kelp::test::Repeat;
+  std::mt19937_64 rng(11);
+  for (const size_t n : {63, 64, 65, 66, 127, 128, 129, 130, 192, 193}) {
+    const std::vector<uint8_t> run(n, 'b');
+    std::vector<uint8_t> risingEnd = run, fallingEnd = run, risingStart = run;
+    risingEnd.back() = 'c';
+    fallingEnd.back() = 'a';
+    risingStart.front() = 'a';
+    for (const auto& [text, what] : {std::pair{run, "one byte"}, {risingEnd, "a run, then a larger byte"},
+                                     {fallingEnd, "a run, then a smaller byte"}, {risingStart, "a smaller byte, then a run"},
+                                     {kelp::test::FewSymbols(rng, n, 2), "two symbols"}}) {
+      ExpectEachSortMatches(text, std::to_string(n) + " bytes, " + what);
+    }
+  }
+  for (const size_t run : {63, 64, 65, 130, 200}) {
+    for (const size_t at : {0, 1, 62, 63, 64, 65}) {
+      for (const uint8_t after : {'a', 'c'}) {
+        std::vector<uint8_t> s = kelp::test::FewSymbols(rng, at, 3);
+        s.insert(s.end(), run, 'b');
+        s.push_back(after);
+        const std::vector<uint8_t> tail = kelp::test::FewSymbols(rng, 70, 3);
+        s.insert(s.end(), tail.begin(), tail.end());
+        ExpectEachSortMatches(s, std::to_string(run) + " of b at " + std::to_string(at) + ", then " +
+                                     std::string(1, static_cast<char>(after)));
+      }
+    }
+  }
+  for (const char* first : {"ab", "aab", "abb"}) {
+    for (const char* then : {"ab", "aab", "abb", "abc"}) {
+      for (const size_t copies : {100, 150}) {
+        std::vector<uint8_t> s = Repeat(first, copies);
+        const std::vector<uint8_t> rest = Repeat(then, copies);
+        s.insert(s.end(), rest.begin(), rest.end());
+        ExpectEachSortMatches(s, std::string(first) + ", then " + then + ", " + std::to_string(copies) + " times each");
+      }
+    }
+  }
+}
+
 // The sort of a string of names (as induced sorting reduces a text to)
 // by pairs and doubling, against a plain sort of its suffixes: where it
 // keeps going, the order must be the same; strings that repeat themselves
