@@ -277,6 +277,12 @@ class InducedSort {
     for (int32_t r = 0; r < n;) {
       while (r >= scannedEnd) scannedEnd += counts[++scanned];
       const int32_t fill = bucket[scanned];
+      if constexpr (sizeof(Symbol) == 1) {
+        if (fill <= r && r < firstLms_[scanned]) {
+          r = firstLms_[scanned];  // the bucket's L positions are all in; empty up to its LMS ones
+          continue;
+        }
+      }
       int32_t end = fill > r ? fill : scannedEnd;
       end = end - r < kBlock ? end : r + kBlock;
       if (end - r < kShortestBlock) {
@@ -395,6 +401,9 @@ class InducedSort {
       const int32_t p = list[k];
       sa_[--bucket_[s_[p]]] = p;
     }
+    if constexpr (sizeof(Symbol) == 1) {
+      for (int32_t c = 0; c < 256; ++c) firstLms_[c] = bucket_[c];
+    }
     InduceLInBlocks<true>();
     if (KeepBucket()) {
       InduceSKeepingBucket();
@@ -453,7 +462,8 @@ class InducedSort {
         m += (p > 0) & (s_[p > 0 ? p - 1 : 0] > c);
       }
     }
-    for (int32_t r = m; r < n_; ++r) sa_[r] = -1;
+    const int32_t lastSlot = m + (n_ - 1) / 2;  // below n, as m <= (n - 1) / 2
+    for (int32_t r = m; r <= lastSlot; ++r) sa_[r] = -1;
     names_ = 0;
     if (m == 0) return 0;
     // Each LMS substring's length, from the list in text order, in the slot
@@ -482,7 +492,7 @@ class InducedSort {
       previousLength = length;
       slot[p / 2] = names - 1;
     }
-    for (int32_t r = n_ - 1, j = n_ - 1; r >= m; --r) {
+    for (int32_t r = lastSlot, j = n_ - 1; r >= m; --r) {
       const int32_t name = sa_[r];
       sa_[j] = name;
       j -= name >= 0;
@@ -566,6 +576,11 @@ class InducedSort {
   // The LMS positions in text order.
   const int32_t* lmsList_ = nullptr;
   int32_t lmsCount_ = 0;
+  // For a text of bytes, the rank of each bucket's first LMS position
+  // (its end when it has none) as the passes begin: the ranks between a
+  // bucket's L positions and these are empty then, and the L passes pass
+  // over them.
+  int32_t firstLms_[256];
   int32_t names_ = 0;
   // Symbols placed by the passes that count them, and how often one
   // differed from the one placed before it.
