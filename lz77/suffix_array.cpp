@@ -74,13 +74,8 @@ class InducedSort {
     const int32_t lmsCount = NameLmsSubstrings();
     SortLmsSuffixes(lmsCount);
     PlaceLmsSuffixes(lmsCount);
-    if (KeepBucket()) {
-      InduceLKeepingBucket();
-      InduceSKeepingBucket();
-    } else {
-      InduceLInBlocks<false>();
-      InduceSInBlocks<false>();
-    }
+    InduceL();
+    InduceS();
   }
 
  private:
@@ -110,6 +105,8 @@ class InducedSort {
   static constexpr int32_t kBlock = 256;
   static constexpr int32_t kShortestBlock = 16;
   static constexpr int32_t kPlainSteps = 128;
+  static constexpr int32_t kStretch = 2048;
+  static constexpr int32_t kSampledRanks = 256;
   // The length stored for the last LMS substring, which runs into the
   // sentinel and equals no other; every other is at least 2.
   static constexpr int32_t kRunsIntoSentinel = 0;
@@ -193,204 +190,312 @@ class InducedSort {
   // L suffix one position before it. The sentinel, sorted first, gives n - 1.
   // Empty ranks (-1) and position 0 are passed over.
   //
-  // Two forms. This one keeps the bucket of the last symbol placed in a
-  // register, which a text whose ranks induce the same symbol for long
-  // stretches (runs of a short period, copies) runs through up to twice as
-  // fast, as the bucket then need not pass through memory from one step to
-  // the next, and a text whose symbols change at every other rank at two
-  // thirds of the speed. The other (InduceLInBlocks) reads and writes the
-  // bucket of each symbol it places, and counts how often the symbol
-  // changes, so that the passes after it take the form that suits the text
-  // (KeepBucket).
-  void InduceLKeepingBucket() {
+  // Two forms, chosen afresh for each stretch of kStretch ranks from the
+  // symbols the stretch before it placed. One keeps the bucket of the last
+  // symbol placed in a register, which ranks that induce the same symbol
+  // for long runs (runs of a short period, copies) go through up to twice
+  // as fast, as the bucket then need not pass through memory from one step
+  // to the next, and ranks whose symbols change at nearly every step at two
+  // thirds of the speed. The other reads and writes the bucket of each
+  // symbol it places, in blocks, and counts how often the symbol changes in
+  // the first block of a stretch.
+  void InduceL() {
     LimitTo(kL);
     BucketStarts();
-    const Symbol* s = s_;
-    const uint32_t* isS = isS_;
-    int32_t* sa = sa_;
-    int32_t* bucket = bucket_;
     const int32_t n = n_;
-    int32_t last = s[n - 1];
-    sa[bucket[last]++] = n - 1;
-    int32_t* at = sa + bucket[last];
-    for (int32_t r = 0; r < n; ++r) {
-      const int32_t j = sa[r] - 1;
-      if (IsS(isS, j) != 0) continue;
-      const int32_t c = s[j];
-      if (c != last) {
-        bucket[last] = static_cast<int32_t>(at - sa);
-        last = c;
-        at = sa + bucket[c];
-      }
-      *at++ = j;
+    sa_[bucket_[s_[n - 1]]++] = n - 1;
+    Scan scan{0, counts_[0]};
+    bool keep = false;
+    for (int32_t r = 0; r < n;) {
+      const int32_t stop = n - r < kStretch ? n : r + kStretch;
+      Stretch placed;
+      r = keep ? InduceLKeepingBucket(r, stop, placed) : InduceLInBlocks(r, stop, scan, placed);
+      keep = KeepsBucket(placed, keep);
     }
   }
 
   // S positions from right to left, into the ends of their buckets.
-  void InduceSKeepingBucket() {
+  void InduceS() {
     LimitTo(kS);
     BucketEnds();
+    Scan scan{alphabet_ - 1, n_ - counts_[alphabet_ - 1]};
+    bool keep = false;
+    for (int32_t r = n_ - 1; r >= 0;) {
+      const int32_t stop = r < kStretch ? -1 : r - kStretch;
+      Stretch placed;
+      r = keep ? InduceSKeepingBucket(r, stop, placed) : InduceSInBlocks(r, stop, scan, placed);
+      keep = KeepsBucket(placed, keep);
+    }
+  }
+
+  // Symbols placed in a stretch, and how often one differed from the one
+  // placed before it.
+  struct Stretch {
+    int32_t placed = 0;
+    int32_t changes = 0;
+    int32_t ranks = 0;  // ranks sampled, and how often one induced and the one before did not, or back
+    int32_t flips = 0;
+  };
+  // Whether the symbols changed seldom enough, or so often that the branch
+  // on a change is as good as always taken, for the next stretch to keep
+  // the bucket of the last one in a register.
+  static bool KeepsBucket(const Stretch& t, bool before) {
+    if (t.ranks < 64) return before;
+    return 8 * t.flips < t.ranks && (4 * t.changes < t.placed || 20 * t.changes > 19 * t.placed);
+  }
+  // The bucket holding the rank that the blocks have reached, and its end
+  // (its start for an S pass).
+  struct Scan {
+    int32_t bucket;
+    int32_t edge;
+  };
+
+  // The form that keeps a bucket, ranks r .. stop - 1; returns stop. The
+  // first kSampledRanks count how often the ranks that induce change to
+  // ranks that do not, or back (a branch on each in this form).
+  int32_t InduceLKeepingBucket(int32_t r, int32_t stop, Stretch& placed) {
+    const int32_t sampled = stop - r < kSampledRanks ? stop : r + kSampledRanks;
+    return InduceLKeepingBucket<false>(InduceLKeepingBucket<true>(r, sampled, placed), stop, placed);
+  }
+  int32_t InduceSKeepingBucket(int32_t r, int32_t stop, Stretch& placed) {
+    const int32_t sampled = r - stop < kSampledRanks ? stop : r - kSampledRanks;
+    return InduceSKeepingBucket<false>(InduceSKeepingBucket<true>(r, sampled, placed), stop, placed);
+  }
+  template <bool kSample>
+  int32_t InduceLKeepingBucket(int32_t r, int32_t stop, Stretch& placed) {
     const Symbol* s = s_;
     const uint32_t* isS = isS_;
     int32_t* sa = sa_;
     int32_t* bucket = bucket_;
     int32_t last = 0;
     int32_t* at = sa + bucket[0];
-    for (int32_t r = n_ - 1; r >= 0; --r) {
+    int32_t count = 0;
+    int32_t changes = 0;
+    int32_t flips = 0;
+    uint32_t before = 0;
+    if constexpr (kSample) placed.ranks += stop - r;
+    for (; r < stop; ++r) {
       const int32_t j = sa[r] - 1;
-      if (IsS(isS, j) == 0) continue;
+      const uint32_t passes = IsS(isS, j);
+      if constexpr (kSample) {
+        flips += static_cast<int32_t>(passes ^ before);
+        before = passes;
+      }
+      if (passes != 0) continue;
       const int32_t c = s[j];
       if (c != last) {
         bucket[last] = static_cast<int32_t>(at - sa);
         last = c;
         at = sa + bucket[c];
+        ++changes;
       }
-      *--at = j;
+      *at++ = j;
+      ++count;
     }
-    bucket[last] = static_cast<int32_t>(at - sa);  // the fill slots, for naming
+    bucket[last] = static_cast<int32_t>(at - sa);
+    placed.placed += count;
+    placed.changes += changes;
+    placed.flips += flips;
+    return r;
   }
 
-  // The L pass in blocks of ranks that no store of the block can reach:
-  // first which ranks of the block induce, found without a branch (the
-  // loads of the types then overlap instead of each waiting for a
-  // mispredicted branch), then their positions stored into the buckets.
-  // A block stops at the next slot that the bucket being scanned will
-  // fill, as a rank there is not known until the slots before it have
-  // induced theirs; every other store goes beyond the block.
-  template <bool kCount>
-  void InduceLInBlocks() {
-    LimitTo(kL);
-    BucketStarts();
+  template <bool kSample>
+  int32_t InduceSKeepingBucket(int32_t r, int32_t stop, Stretch& placed) {
+    const Symbol* s = s_;
+    const uint32_t* isS = isS_;
+    int32_t* sa = sa_;
+    int32_t* bucket = bucket_;
+    int32_t last = 0;
+    int32_t* at = sa + bucket[0];
+    int32_t count = 0;
+    int32_t changes = 0;
+    int32_t flips = 0;
+    uint32_t before = 1;
+    if constexpr (kSample) placed.ranks += r - stop;
+    for (; r > stop; --r) {
+      const int32_t j = sa[r] - 1;
+      const uint32_t passes = IsS(isS, j) ^ 1;
+      if constexpr (kSample) {
+        flips += static_cast<int32_t>(passes ^ before);
+        before = passes;
+      }
+      if (passes != 0) continue;
+      const int32_t c = s[j];
+      if (c != last) {
+        bucket[last] = static_cast<int32_t>(at - sa);
+        last = c;
+        at = sa + bucket[c];
+        ++changes;
+      }
+      *--at = j;
+      ++count;
+    }
+    bucket[last] = static_cast<int32_t>(at - sa);  // the fill slots, for naming too
+    placed.placed += count;
+    placed.changes += changes;
+    placed.flips += flips;
+    return r;
+  }
+
+  // The L pass in blocks of ranks that no store of the block can reach,
+  // from r until stop or a little past it; returns where it stopped. First
+  // which ranks of the block induce, found without a branch (the loads of
+  // the types then overlap instead of each waiting for a mispredicted
+  // branch), then their positions stored into the buckets. A block stops
+  // at the next slot that the bucket being scanned will fill, as a rank
+  // there is not known until the slots before it have induced theirs;
+  // every other store goes beyond the block.
+  int32_t InduceLInBlocks(int32_t r, int32_t stop, Scan& scan, Stretch& placed) {
     const Symbol* s = s_;
     const uint32_t* isS = isS_;
     int32_t* sa = sa_;
     int32_t* bucket = bucket_;
     const int32_t* counts = counts_;
     const int32_t n = n_;
-    int32_t last = s[n - 1];
-    sa[bucket[last]++] = n - 1;
-    int32_t changes = 0;
-    int32_t placed = 0;
     int32_t induced[kBlock];
-    int32_t scanned = 0;  // the bucket holding rank r, and its end
-    int32_t scannedEnd = counts[0];
-    for (int32_t r = 0; r < n;) {
-      while (r >= scannedEnd) scannedEnd += counts[++scanned];
-      const int32_t fill = bucket[scanned];
+    bool sample = true;
+    while (r < stop) {
+      while (r >= scan.edge) scan.edge += counts[++scan.bucket];
+      const int32_t fill = bucket[scan.bucket];
       if constexpr (sizeof(Symbol) == 1) {
-        if (fill <= r && r < firstLms_[scanned]) {
-          r = firstLms_[scanned];  // the bucket's L positions are all in; empty up to its LMS ones
+        if (fill <= r && r < firstLms_[scan.bucket]) {
+          r = firstLms_[scan.bucket];  // the bucket's L positions are all in; empty up to its LMS ones
           continue;
         }
       }
-      int32_t end = fill > r ? fill : scannedEnd;
+      int32_t end = fill > r ? fill : scan.edge;
       end = end - r < kBlock ? end : r + kBlock;
       if (end - r < kShortestBlock) {
         // Too short to pay for its second loop: plain steps for a while.
-        for (const int32_t stop = n - r < kPlainSteps ? n : r + kPlainSteps; r < stop; ++r) {
+        int32_t last = -1;
+        uint32_t before = 1;
+        const int32_t plainStop = n - r < kPlainSteps ? n : r + kPlainSteps;
+        placed.ranks += plainStop - r;
+        for (; r < plainStop; ++r) {
           const int32_t j = sa[r] - 1;
-          if (IsS(isS, j) != 0) continue;
+          const uint32_t passes = IsS(isS, j);
+          placed.flips += static_cast<int32_t>(passes ^ before);
+          before = passes;
+          if (passes != 0) continue;
           const int32_t c = s[j];
           sa[bucket[c]++] = j;
-          if constexpr (kCount) {
-            changes += c != last;
-            last = c;
-            ++placed;
-          }
+          placed.changes += c != last;
+          last = c;
+          ++placed.placed;
         }
         continue;
       }
       int32_t count = 0;
+      if (sample) {
+        uint32_t before = 1;
+        placed.ranks += end - r;
+        for (; r < end; ++r) {
+          const int32_t j = sa[r] - 1;
+          const uint32_t induces = IsS(isS, j) ^ 1;
+          induced[count] = j;
+          count += induces;
+          placed.flips += static_cast<int32_t>(induces ^ before);
+          before = induces;
+        }
+      }
       for (; r < end; ++r) {
         const int32_t j = sa[r] - 1;
         induced[count] = j;
         count += IsS(isS, j) ^ 1;
       }
-      for (int32_t k = 0; k < count; ++k) {
-        const int32_t j = induced[k];
-        const int32_t c = s[j];
-        sa[bucket[c]++] = j;
-        if constexpr (kCount) {
-          changes += c != last;
+      if (sample) {
+        int32_t last = -1;
+        for (int32_t k = 0; k < count; ++k) {
+          const int32_t j = induced[k];
+          const int32_t c = s[j];
+          sa[bucket[c]++] = j;
+          placed.changes += c != last;
           last = c;
         }
+        placed.placed += count;
+        sample = false;
+      } else {
+        for (int32_t k = 0; k < count; ++k) {
+          const int32_t j = induced[k];
+          sa[bucket[s[j]]++] = j;
+        }
       }
-      placed += count;
     }
-    if constexpr (kCount) {
-      changes_ += changes;
-      placed_ += placed;
-    }
+    return r;
   }
 
   // The S pass in blocks, from right to left: a block stops at the lowest
   // slot that the bucket being scanned has filled, so that a block holds
   // either S positions of its bucket or L ones.
-  template <bool kCount>
-  void InduceSInBlocks() {
-    LimitTo(kS);
-    BucketEnds();
+  int32_t InduceSInBlocks(int32_t r, int32_t stop, Scan& scan, Stretch& placed) {
     const Symbol* s = s_;
     const uint32_t* isS = isS_;
     int32_t* sa = sa_;
     int32_t* bucket = bucket_;
     const int32_t* counts = counts_;
-    int32_t last = 0;
-    int32_t changes = 0;
-    int32_t placed = 0;
     int32_t induced[kBlock];
-    int32_t scanned = alphabet_ - 1;  // the bucket holding rank r, and its start
-    int32_t scannedStart = n_ - counts[scanned];
-    for (int32_t r = n_ - 1; r >= 0;) {
-      while (r < scannedStart) scannedStart -= counts[--scanned];
-      const int32_t fill = bucket[scanned];
-      int32_t start = fill <= r ? fill : scannedStart;
+    bool sample = true;
+    while (r > stop) {
+      while (r < scan.edge) scan.edge -= counts[--scan.bucket];
+      const int32_t fill = bucket[scan.bucket];
+      int32_t start = fill <= r ? fill : scan.edge;
       start = r - start < kBlock ? start : r - kBlock + 1;
       if (r - start + 1 < kShortestBlock) {
-        for (const int32_t stop = r < kPlainSteps ? -1 : r - kPlainSteps; r > stop; --r) {
+        int32_t last = -1;
+        uint32_t before = 1;
+        const int32_t plainStop = r < kPlainSteps ? -1 : r - kPlainSteps;
+        placed.ranks += r - plainStop;
+        for (; r > plainStop; --r) {
           const int32_t j = sa[r] - 1;
-          if (IsS(isS, j) == 0) continue;
+          const uint32_t passes = IsS(isS, j) ^ 1;
+          placed.flips += static_cast<int32_t>(passes ^ before);
+          before = passes;
+          if (passes != 0) continue;
           const int32_t c = s[j];
           sa[--bucket[c]] = j;
-          if constexpr (kCount) {
-            changes += c != last;
-            last = c;
-            ++placed;
-          }
+          placed.changes += c != last;
+          last = c;
+          ++placed.placed;
         }
         continue;
       }
       int32_t count = 0;
+      if (sample) {
+        uint32_t before = 1;
+        placed.ranks += r - start + 1;
+        for (; r >= start; --r) {
+          const int32_t j = sa[r] - 1;
+          const uint32_t induces = IsS(isS, j);
+          induced[count] = j;
+          count += induces;
+          placed.flips += static_cast<int32_t>(induces ^ before);
+          before = induces;
+        }
+      }
       for (; r >= start; --r) {
         const int32_t j = sa[r] - 1;
         induced[count] = j;
         count += IsS(isS, j);
       }
-      for (int32_t k = 0; k < count; ++k) {
-        const int32_t j = induced[k];
-        const int32_t c = s[j];
-        sa[--bucket[c]] = j;
-        if constexpr (kCount) {
-          changes += c != last;
+      if (sample) {
+        int32_t last = -1;
+        for (int32_t k = 0; k < count; ++k) {
+          const int32_t j = induced[k];
+          const int32_t c = s[j];
+          sa[--bucket[c]] = j;
+          placed.changes += c != last;
           last = c;
         }
+        placed.placed += count;
+        sample = false;
+      } else {
+        for (int32_t k = 0; k < count; ++k) {
+          const int32_t j = induced[k];
+          sa[--bucket[s[j]]] = j;
+        }
       }
-      placed += count;
     }
-    if constexpr (kCount) {
-      changes_ += changes;
-      placed_ += placed;
-    }
-  }
-
-  // Whether the symbols placed in the passes that counted them changed
-  // seldom enough, or so often that the branch on a change is as good as
-  // never taken, for the passes after them to keep the bucket of the last
-  // one in a register.
-  bool KeepBucket() const {
-    const int64_t changes = changes_;
-    const int64_t placed = placed_;
-    return 4 * changes < placed || 20 * changes > 19 * placed;
+    return r;
   }
 
   void SortLmsSubstrings() {
@@ -404,12 +509,8 @@ class InducedSort {
     if constexpr (sizeof(Symbol) == 1) {
       for (int32_t c = 0; c < 256; ++c) firstLms_[c] = bucket_[c];
     }
-    InduceLInBlocks<true>();
-    if (KeepBucket()) {
-      InduceSKeepingBucket();
-    } else {
-      InduceSInBlocks<true>();
-    }
+    InduceL();
+    InduceS();
   }
 
   // Symbols p .. p + 7 of a text of bytes, the first in the lowest byte.
@@ -582,10 +683,6 @@ class InducedSort {
   // over them.
   int32_t firstLms_[256];
   int32_t names_ = 0;
-  // Symbols placed by the passes that count them, and how often one
-  // differed from the one placed before it.
-  int32_t placed_ = 0;
-  int32_t changes_ = 0;
 };
 
 // Each position's prefix shared with the suffix sorted just before it,
