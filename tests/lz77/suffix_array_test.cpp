@@ -210,6 +210,14 @@ TEST(SuffixArray, EachSortAloneMatchesPlainSort) {
     for (size_t i = v.size() - run; i < v.size(); ++i) v[i] = "xy"[i % 2];
     return v;
   };
+  // Pieces of 4096 bytes, four symbols at random and xy repeated in turn:
+  // the inducing passes change form from one stretch of ranks to the next,
+  // on this level and on the names' level below it.
+  std::vector<uint8_t> turns;
+  for (int k = 0; turns.size() < kSuffixBlockMax; ++k) {
+    const std::vector<uint8_t> piece = k % 2 == 0 ? kelp::test::FewSymbols(codeRng, 4096, 4) : Repeat("xy", 2048);
+    turns.insert(turns.end(), piece.begin(), piece.end());
+  }
   // A six-byte piece planted among random bytes: its positions share a key,
   // a group that doubling sorts when it has 256 members and gives up on
   // with more, however many other keys share a counter with it; and many
@@ -247,6 +255,7 @@ TEST(SuffixArray, EachSortAloneMatchesPlainSort) {
       {"a six-byte piece planted 2000 times", planted6(2000), kGivesUp},
       {"four symbols ending in 300 bytes of xy", xyRun(300), kKeepsGoing},
       {"four symbols ending in 8536 bytes of xy", xyRun(8536), kGivesUp},
+      {"pieces of four symbols and of xy in turn", turns, kEither},
       {"four symbols in four of five pieces, random bytes in the rest", pieces, kKeepsGoing},
       {"words", kelp::test::TextLike(codeRng, kSuffixBlockMax), kEither},
       {"a rare lowest byte running up to the end", sprinkled(1, 0xFE, 1), kKeepsGoing},
