@@ -190,15 +190,16 @@ class InducedSort {
   // L suffix one position before it. The sentinel, sorted first, gives n - 1.
   // Empty ranks (-1) and position 0 are passed over.
   //
-  // Two forms, chosen afresh for each stretch of kStretch ranks from the
-  // symbols the stretch before it placed. One keeps the bucket of the last
-  // symbol placed in a register, which ranks that induce the same symbol
-  // for long runs (runs of a short period, copies) go through up to twice
-  // as fast, as the bucket then need not pass through memory from one step
-  // to the next, and ranks whose symbols change at nearly every step at two
-  // thirds of the speed. The other reads and writes the bucket of each
-  // symbol it places, in blocks, and counts how often the symbol changes in
-  // the first block of a stretch.
+  // Two forms, chosen afresh for each stretch of kStretch ranks from what
+  // the stretch before it did (KeepsBucket). One keeps the bucket of the
+  // last symbol placed in a register, which ranks that induce the same
+  // symbol for long runs (runs of a short period, copies) go through up to
+  // twice as fast, as the bucket then need not pass through memory from one
+  // step to the next; it branches on whether each rank induces. The other
+  // reads and writes the bucket of each symbol it places, in blocks that
+  // find without a branch which ranks induce. Both count, on samples, how
+  // often the symbol placed changes and how often a rank that induces
+  // follows one that does not, or the other way round.
   void InduceL() {
     LimitTo(kL);
     BucketStarts();
@@ -236,9 +237,11 @@ class InducedSort {
     int32_t ranks = 0;  // ranks sampled, and how often one induced and the one before did not, or back
     int32_t flips = 0;
   };
-  // Whether the symbols changed seldom enough, or so often that the branch
-  // on a change is as good as always taken, for the next stretch to keep
-  // the bucket of the last one in a register.
+  // Whether the next stretch keeps the bucket in a register: the symbols
+  // changed seldom enough, or so often that the branch on a change is as
+  // good as always taken, and whether a rank induces changed at fewer than
+  // one rank in eight, so that the branch on it is mostly right. Fewer than
+  // 64 ranks sampled leave the form as it was.
   static bool KeepsBucket(const Stretch& t, bool before) {
     if (t.ranks < 64) return before;
     return 8 * t.flips < t.ranks && (4 * t.changes < t.placed || 20 * t.changes > 19 * t.placed);
