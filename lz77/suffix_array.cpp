@@ -14,6 +14,9 @@
 #include "common/memory_access.h"
 #include "shared_prefix.h"
 #include "suffix_types.h"
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 namespace kelp::lz77 {
 namespace {
@@ -688,6 +691,43 @@ class InducedSort {
   int32_t names_ = 0;
 };
 
+// The bytes that the 16 at a and at b share from their start, 16 when all
+// do. On x86-64, which always has SSE2, one compare of the 16 and the
+// first unequal byte of its mask, with no branch: on three to five symbols
+// the first 8 bytes are equal about as often as not, and a branch on them
+// is guessed wrong that often (2.5 times faster than two 8-byte compares on
+// four symbols). Elsewhere two 8-byte compares, the second only when the
+// first halves are equal.
+inline int32_t SharedOf16(const uint8_t* a, const uint8_t* b) {
+#if defined(__x86_64__)
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+  const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+  const auto equal = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));  // bit k: byte k
+  return std::countr_zero(~equal);  // bits 16 and up of ~equal are set
+#else
+  const uint64_t d0 = kelp::Load64(a) ^ kelp::Load64(b);
+  if (d0 != 0) return kelp::EqualBytes(d0);
+  return 8 + kelp::EqualBytes(kelp::Load64(a + 8) ^ kelp::Load64(b + 8));  // 16 when all equal
+#endif
+}
+
+// The same for 32 bytes: on x86-64 two compares of 16 and one mask, again
+// with no branch.
+inline int32_t SharedOf32(const uint8_t* a, const uint8_t* b) {
+#if defined(__x86_64__)
+  const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+  const __m128i y0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+  const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16));
+  const __m128i y1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16));
+  const auto equal = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x0, y0))) |
+                     static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x1, y1))) << 16;
+  return std::countr_zero(~uint64_t{equal});  // 32 when all are equal
+#else
+  const int32_t first = SharedOf16(a, b);
+  return first < 16 ? first : 16 + SharedOf16(a + 16, b + 16);
+#endif
+}
+
 // Each position's prefix shared with the suffix sorted just before it,
 // BuildSharedByRank's way for texts whose suffixes share long prefixes
 // throughout, computed in text order: that shrinks by at most one from one
@@ -698,46 +738,59 @@ class InducedSort {
 //
 // Carried from one position to the next, the length makes each position's
 // loads wait for the one before, a random read of the text and a compare
-// each. Where it is shorter than 16, the position is compared afresh from
-// its start, 16 bytes in two loads, which the processor can begin before
-// the position before it is done; only longer lengths are carried. A text
-// over three or four symbols, whose lengths are near log(n) / log(symbols),
-// 8 to 12 here, is then nearly all afresh (over three, half the time of
-// afresh with 8 bytes); over two symbols, near 16, about half of it is.
+// each. So the two halves of the text go side by side, each carrying its
+// own length (the second half's first from nothing), two such chains in
+// flight at once (four gained less on long repeats). Where a length is
+// shorter than 16, the position is compared afresh from its start, 16
+// bytes at once (SharedOf16), which the processor can begin before the
+// position before it is done; only longer lengths are carried. A text over
+// three or four symbols, whose lengths are near log(n) / log(symbols), 8
+// to 12 here, is then nearly all afresh; over two symbols, near 16, about
+// half of it is.
 void BuildSharedByPosition(const uint8_t* text, int32_t n, const SuffixTables& t) {
   int32_t* shared = t.spare;
   shared[t.sa[0]] = n;
   for (int32_t r = 1; r < n; ++r) shared[t.sa[r]] = t.sa[r - 1];
   const int32_t lastAfresh = n - 16;  // the last start with 16 bytes to read
-  int32_t h = 0;
-  for (int32_t p = 0; p < n; ++p) {
+  // Position p, given h, a lower bound of its length, that becomes the
+  // next position's.
+  auto step = [&](int32_t p, int32_t& h) {
     const int32_t q = shared[p];
     if (h < 16 && p <= lastAfresh && q <= lastAfresh) {
-      const uint64_t d0 = kelp::Load64(text + p) ^ kelp::Load64(text + q);
-      const uint64_t d1 = kelp::Load64(text + p + 8) ^ kelp::Load64(text + q + 8);
-      h = d0 != 0 ? kelp::EqualBytes(d0) : 8 + kelp::EqualBytes(d1);  // 16 when all equal
+      h = SharedOf16(text + p, text + q);
       if (h == 16) h = SharedPrefix(text, n, p, q, 16);
     } else {
       h = q == n ? 0 : SharedPrefix(text, n, p, q, h);
     }
     shared[p] = h;
     h -= h > 0;
+  };
+  const int32_t half = n / 2;
+  int32_t first = 0, second = 0;
+  for (int32_t p = 0; p < half; ++p) {
+    step(p, first);
+    step(p + half, second);
   }
+  if (n % 2 != 0) step(n - 1, second);
 }
 
 // The prefix lengths in rank order, lcp[r] for the suffixes of ranks r - 1
-// and r. Each pair is compared afresh from its start, 16 bytes in two
-// loads: no length is carried, so the loads of many ranks are in flight at
-// once, and the tree reads the lengths in this order without a gather.
-// Pairs that share 16 bytes or more go on 8 bytes a load within an
-// allowance of about half a load a rank. A block that spends it before
-// half its ranks, or where such pairs are more than three in four after
-// the first 1024 ranks, is done wholly in text order
+// and r. Each pair is compared afresh from its start, 16 bytes at once
+// (SharedOf16), or 32 (SharedOf32) in a block where more than one pair in
+// four of the first 1024 ranks share 16 or more, as over two symbols, where
+// half of them do and a branch on it would be guessed wrong that often: no
+// length is carried, so the loads of many ranks are in flight at once, and
+// the tree reads the lengths in this order without a gather.
+// Pairs that share all the bytes compared (long pairs) go on 8 bytes a
+// load within an allowance of about half a load a rank. A block that spends
+// it before half its ranks, or where long pairs are more than three in four
+// after the first 1024 ranks, is done wholly in text order
 // (BuildSharedByPosition, whose cost does not grow with the lengths);
 // otherwise the pairs left are marked by position and done in text order
 // after the rest, each carrying the length of the position before it when
 // that one was left too (it shares at least one byte less, and all of them
-// at least 16), so that their cost does not grow with the lengths either.
+// at least the bytes compared), so that their cost does not grow with the
+// lengths either.
 void BuildSharedByRank(const uint8_t* text, int32_t n, const SuffixTables& t) {
   int32_t* lcp = t.lcp;
   int32_t* rankOf = t.spare;  // by position, for the pairs left
@@ -745,43 +798,50 @@ void BuildSharedByRank(const uint8_t* text, int32_t n, const SuffixTables& t) {
   const int32_t leftWords = n / 32 + 1;
   bool anyLeft = false;
   lcp[0] = 0;
-  const int32_t lastAfresh = n - 16;  // the last start with 16 bytes to read
-  int32_t allowance = 4 * n;          // bytes compared beyond the first 16
-  int32_t longPairs = 0;              // pairs that share 16 bytes or more so far
+  int32_t allowance = 4 * n;          // bytes compared beyond those afresh
+  int32_t longPairs = 0;              // pairs that share them all so far
   constexpr int32_t kSample = 1024;   // ranks before their share decides
   int32_t q = t.sa[0];
-  for (int32_t r = 1; r < n; ++r) {
-    const int32_t p = q;
-    q = t.sa[r];
-    int32_t h;
-    if (p <= lastAfresh && q <= lastAfresh) {
-      const uint64_t d0 = kelp::Load64(text + p) ^ kelp::Load64(text + q);
-      const uint64_t d1 = kelp::Load64(text + p + 8) ^ kelp::Load64(text + q + 8);
-      h = d0 != 0 ? kelp::EqualBytes(d0) : 8 + kelp::EqualBytes(d1);  // 16 when all equal
-      if (h == 16) {
-        ++longPairs;
-        if (allowance > 0 && (r < kSample || longPairs * 4 <= 3 * r)) {
-          h = SharedPrefix(text, n, p, q, 16);
-          allowance -= h - 16 + 8;
-        } else if (r < n / 2) {
-          // Long prefixes throughout: all of it in text order.
-          BuildSharedByPosition(text, n, t);
-          for (int32_t k = 0; k < n; ++k) lcp[k] = t.spare[t.sa[k]];
-          return;
-        } else {
-          if (!anyLeft) {
-            for (int32_t w = 0; w < leftWords; ++w) left[w] = 0;
+  // Ranks from .. to - 1 compared afresh kWidth bytes; false when the block
+  // has gone over to text order, which has then done every rank.
+  auto ranks = [&]<int32_t kWidth>(int32_t from, int32_t to) {
+    const int32_t lastAfresh = n - kWidth;  // the last start with kWidth bytes to read
+    for (int32_t r = from; r < to; ++r) {
+      const int32_t p = q;
+      q = t.sa[r];
+      int32_t h;
+      if (p <= lastAfresh && q <= lastAfresh) {
+        h = kWidth == 16 ? SharedOf16(text + p, text + q) : SharedOf32(text + p, text + q);
+        if (h == kWidth) {
+          ++longPairs;
+          if (allowance > 0 && (r < kSample || longPairs * 4 <= 3 * r)) {
+            h = SharedPrefix(text, n, p, q, kWidth);
+            allowance -= h - kWidth + 8;
+          } else if (r < n / 2) {
+            // Long prefixes throughout: all of it in text order.
+            BuildSharedByPosition(text, n, t);
+            for (int32_t k = 0; k < n; ++k) lcp[k] = t.spare[t.sa[k]];
+            return false;
+          } else {
+            if (!anyLeft) {
+              for (int32_t w = 0; w < leftWords; ++w) left[w] = 0;
+            }
+            anyLeft = true;
+            left[q >> 5] |= 1u << (q & 31);
+            rankOf[q] = r;
           }
-          anyLeft = true;
-          left[q >> 5] |= 1u << (q & 31);
-          rankOf[q] = r;
         }
+      } else {
+        h = SharedPrefix(text, n, p, q, 0);  // fewer than kWidth bytes left in one of them
       }
-    } else {
-      h = SharedPrefix(text, n, p, q, 0);  // fewer than 16 bytes left in one of them
+      lcp[r] = h;
     }
-    lcp[r] = h;
-  }
+    return true;
+  };
+  const int32_t sampled = n < kSample ? n : kSample;
+  if (!ranks.operator()<16>(1, sampled)) return;
+  const int32_t width = 4 * longPairs > kSample ? 32 : 16;
+  if (!(width == 32 ? ranks.operator()<32>(sampled, n) : ranks.operator()<16>(sampled, n))) return;
   if (!anyLeft) return;
   int32_t before = -2;  // the position done last, and its length
   int32_t beforeLength = 0;
@@ -789,7 +849,7 @@ void BuildSharedByRank(const uint8_t* text, int32_t n, const SuffixTables& t) {
     for (uint32_t bits = left[w]; bits != 0; bits &= bits - 1) {
       const int32_t p = w * 32 + std::countr_zero(bits);
       const int32_t r = rankOf[p];
-      const int32_t from = p == before + 1 && beforeLength > 16 ? beforeLength - 1 : 16;
+      const int32_t from = p == before + 1 && beforeLength > width ? beforeLength - 1 : width;
       beforeLength = SharedPrefix(text, n, p, t.sa[r - 1], from);
       before = p;
       lcp[r] = beforeLength;

@@ -96,12 +96,20 @@ TEST(SuffixArray, MatchesPlainSortOfTheSuffixes) {
   ExpectSortedSuffixes(kelp::test::RandomBytes(rng, 3000), "3000 random bytes");
   ExpectSortedSuffixes(kelp::test::Periodic(rng, 4000, 37, 100), "period 37, noisy");
   // Long shared prefixes only among the suffixes that sort last, and among
-  // both halves of the ranks.
-  for (const bool late : {true, false}) {
-    std::vector<uint8_t> s = kelp::test::FewSymbols(rng, 3000, 4);
-    const std::vector<uint8_t> tail = Repeat(late ? "xy" : "\x01\x02", 1500);
-    s.insert(s.end(), tail.begin(), tail.end());
-    ExpectSortedSuffixes(s, late ? "4 symbols, then xy repeated" : "4 symbols, then 1 2 repeated");
+  // both halves of the ranks; over 2 symbols, long enough that the first
+  // ranks share 16 bytes often and 32 are compared afresh.
+  struct Head {
+    size_t length;
+    int symbols;
+  };
+  for (const Head head : {Head{3000, 4}, Head{40000, 2}}) {
+    for (const bool late : {true, false}) {
+      std::vector<uint8_t> s = kelp::test::FewSymbols(rng, head.length, head.symbols);
+      const std::vector<uint8_t> tail = Repeat(late ? "xy" : "\x01\x02", 1500);
+      s.insert(s.end(), tail.begin(), tail.end());
+      ExpectSortedSuffixes(s, std::to_string(head.length) + " bytes over " + std::to_string(head.symbols) +
+                                  (late ? " symbols, then xy repeated" : " symbols, then 1 2 repeated"));
+    }
   }
 }
 
