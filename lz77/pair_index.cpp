@@ -108,11 +108,15 @@ void CountTriples(const uint8_t* w, int32_t pairs, int32_t triples, uint16_t* pa
 }
 
 // BuildIndex's second pass, from the last position down, so that the first
-// node met of a bucket is its newest: the bucket's range is handed out
-// there, above every range handed out so far, and its nodes fill it
+// node met of a bucket is its newest: its nodes fill the bucket's range
 // downwards; Count(b) counts down the nodes not yet placed. Before the
 // node at p - 1 goes in, the nodes of p's bucket at or before p - 2 are
 // exactly the Count(b) still to place, and that count is reach[p].
+//
+// `ranged`: every bucket's range was handed out before the pass (in bucket
+// order, RangeBuckets). Otherwise a bucket's range is handed out when its
+// newest node is met, above every range handed out so far.
+template <bool ranged>
 struct TripleLayout {
   const TripleTables& t;
   uint32_t used = 2;  // the range of the first bucket starts at 2: a floor of 0 marks a bucket without one
@@ -120,7 +124,7 @@ struct TripleLayout {
   void Place(uint32_t b, int32_t p) {
     uint16_t& floor = t.Floor(b);
     uint16_t& count = t.Count(b);
-    if (floor == 0) {  // the bucket's newest node
+    if (!ranged && floor == 0) {  // the bucket's newest node
       floor = static_cast<uint16_t>(used - 1);
       used += count;
     }
@@ -129,8 +133,20 @@ struct TripleLayout {
   }
 };
 
-void LayOutTriples(int32_t triples, const TripleTables& t) {
-  TripleLayout layout{t};
+// Once the whole table has been cleared, every count is this input's: each
+// bucket's floor follows from the counts before it, with no branch per node
+// on whether its bucket has one yet.
+void RangeBuckets(const TripleTables& t) {
+  uint32_t floor = 1;
+  for (uint32_t b = 0; b < kBuckets; ++b) {
+    t.Floor(b) = static_cast<uint16_t>(floor);
+    floor += t.Count(b);
+  }
+}
+
+template <bool ranged>
+void LayOutTriplesIn(int32_t triples, const TripleTables& t) {
+  TripleLayout<ranged> layout{t};
   // Reach(p) holds the first pass's entry until overwritten.
   const auto place = [&](int32_t p) {
     if (t.Reach(p) & kStartsNodeBit) layout.Place(t.Reach(p) & kBucketMask, p);
@@ -140,6 +156,15 @@ void LayOutTriples(int32_t triples, const TripleTables& t) {
   for (int32_t p = last; p >= 0; --p) {
     if (p >= 1) place(p - 1);
     t.Reach(p) = t.Count(t.Reach(p) & kBucketMask);
+  }
+}
+
+void LayOutTriples(int32_t triples, const TripleTables& t) {
+  if (triples >= kClearWholeTable) {
+    RangeBuckets(t);
+    LayOutTriplesIn<true>(triples, t);
+  } else {
+    LayOutTriplesIn<false>(triples, t);
   }
 }
 
