@@ -16,8 +16,9 @@
 //   head that the chains give the search at p, which is all Compress reads
 //   of them (65536 words);
 // - per bucket, side by side so that one cache line serves both: its floor,
-//   the index just below its oldest node (0 for a bucket without nodes),
-//   and a count that BuildIndex uses as scratch.
+//   the index just below its oldest node (of a bucket without nodes, any
+//   value: no search walks it), and a count that BuildIndex uses as
+//   scratch.
 //
 // 2^14 buckets: their 64 KiB stay in the second-level cache beside the
 // other parts and the window, which the searches' loads reach sooner than
