@@ -13,6 +13,7 @@
 #include "byte_counts.h"
 #include "common/memory_access.h"
 #include "shared_prefix.h"
+#include "suffix_types.h"
 
 namespace kelp::lz77 {
 namespace {
@@ -20,8 +21,12 @@ namespace {
 // Scratch handed out downwards through the levels of the recursion.
 struct Scratch {
   int32_t* words;
-  uint8_t* flags;
-  // Words that no level keeps anything in, for the sort of names by prefixes.
+  // Room for the LMS positions of the first level (and of the next ones
+  // while it lasts); the levels past it take theirs from the top of spare.
+  int32_t* lists;
+  int32_t listWords;
+  // Words for the sort of names by prefixes, below the levels' type bits
+  // (and lists) taken from their top.
   int32_t* spare;
   int32_t spareWords;
   int32_t* Words(int32_t n) {
@@ -29,10 +34,20 @@ struct Scratch {
     words += n;
     return p;
   }
-  uint8_t* Flags(int32_t n) {
-    uint8_t* p = flags;
-    flags += n;
-    return p;
+  // Bit words for the types, from the top of spare.
+  uint32_t* Bits(int32_t n) {
+    spareWords -= n;
+    return reinterpret_cast<uint32_t*>(spare + spareWords);
+  }
+  int32_t* List(int32_t n) {
+    if (n <= listWords) {
+      int32_t* p = lists;
+      lists += n;
+      listWords -= n;
+      return p;
+    }
+    spareWords -= n;
+    return spare + spareWords;
   }
 };
 
@@ -44,7 +59,7 @@ class InducedSort {
         n_(n),
         alphabet_(alphabet),
         sa_(sa),
-        isS_(scratch.Flags(n)),
+        isS_(scratch.Bits(2 * ((n + 63) / 64 + 1))),
         counts_(scratch.Words(alphabet)),
         bucket_(scratch.Words(alphabet)),
         scratch_(scratch) {}
@@ -59,21 +74,30 @@ class InducedSort {
     const int32_t lmsCount = NameLmsSubstrings();
     SortLmsSuffixes(lmsCount);
     PlaceLmsSuffixes(lmsCount);
-    if (KeepBucket()) {
-      InduceLKeepingBucket();
-      InduceSKeepingBucket();
-    } else {
-      InduceLInBlocks();
-      InduceSInBlocks();
-    }
+    InduceL();
+    InduceS();
   }
 
  private:
-  // A position's flags: kS for an S position, kLms as well for an LMS one,
-  // so that testing for LMS, done at random positions, is one load and no
-  // branch. For 0 <= i < n.
-  static constexpr uint8_t kS = 1;
-  static constexpr uint8_t kLms = 2;
+  // Whether position i is S, from its bit: the bit words of a level take
+  // n / 8 bytes, which stay in the first-level cache as the passes test
+  // positions at random. Bit i + 2 is position i's, so that the passes
+  // test i = sa[r] - 1 without a test of their own for an empty rank (-1,
+  // i = -2) or position 0 (i = -1): bits 0 and 1 say that neither
+  // induces, S for an L pass and L for an S pass (LimitTo).
+  static uint32_t IsS(const uint32_t* isS, int32_t i) {
+    const auto bit = static_cast<uint32_t>(i + 2);
+    return (isS[bit >> 5] >> (bit & 31)) & 1;
+  }
+  enum Pass { kL, kS };
+  void LimitTo(Pass pass) {
+    if (pass == kL) {
+      isS_[0] |= 3u;
+    } else {
+      isS_[0] &= ~3u;
+    }
+  }
+
   // The reduced string is sorted by prefixes when at least one name in
   // this many is distinct.
   static constexpr int32_t kNamesPerPrefixSort = 4;
@@ -81,33 +105,58 @@ class InducedSort {
   static constexpr int32_t kBlock = 256;
   static constexpr int32_t kShortestBlock = 16;
   static constexpr int32_t kPlainSteps = 128;
+  static constexpr int32_t kStretch = 2048;
+  static constexpr int32_t kSampledRanks = 256;
   // The length stored for the last LMS substring, which runs into the
   // sentinel and equals no other; every other is at least 2.
   static constexpr int32_t kRunsIntoSentinel = 0;
-  bool IsLms(int32_t i) const { return (isS_[i] & kLms) != 0; }
 
-  // The type of i + 1 stays in a register from one step to the next, and
-  // each position's flags are stored once, when the type before it is known.
-  // The LMS positions go, in text order, to the end of the spare words.
-  // Locals, as a store of a flag byte could change any member as far as
-  // the compiler knows.
+  // The types 64 positions a step from the end, into the bit words and
+  // the list of LMS positions in text order (an LMS position is an S
+  // position after an L one; 0 is none). Each word's LMS positions are
+  // known once the word below it is, and go to the list from its top down,
+  // each word's in rising order (the loop over them waits one step on each
+  // lowest bit cleared, not on a count of leading zeros).
   void ClassifyAndCount() {
     const Symbol* s = s_;
-    uint8_t* flags = isS_;
-    int32_t* list = scratch_.spare;
-    int32_t w = n_ / 2 + 1;  // LMS positions are at least 2 apart, and not 0
-    uint8_t next = 0;        // n - 1 is L
-    for (int32_t i = n_ - 2; i >= 0; --i) {
-      const uint8_t isS = (s[i] < s[i + 1]) | ((s[i] == s[i + 1]) & next);  // no branch
-      const uint8_t lms = next & ~isS & kS;
-      flags[i + 1] = static_cast<uint8_t>(next | (lms << 1));
-      list[w - 1] = i + 1;
-      w -= lms;
-      next = isS;
+    const int32_t n = n_;
+    const int32_t room = n / 2 + 1;  // LMS positions are at least 2 apart, and not 0
+    int32_t* list = scratch_.List(room);
+    int32_t top = room;
+    uint64_t upper = 0;  // the S positions of the word above
+    const auto listLms = [&](uint64_t lms, int32_t base) {
+      top -= std::popcount(lms);
+      int32_t* to = list + top;
+      for (; lms != 0; lms &= lms - 1) *to++ = base + std::countr_zero(lms);
+    };
+    for (int32_t w = (n + 63) / 64 - 1; w >= 0; --w) {
+      const int32_t base = 64 * w;
+      uint64_t below = 0;
+      uint64_t above = 0;
+      if (base + 64 <= n - 1) {
+        CompareWithNext64(s + base, below, above);
+      } else {
+        above = ~uint64_t{0};  // n - 1 is L, as the sentinel follows it; none beyond
+        for (int32_t k = 0; base + k < n - 1; ++k) {
+          below |= static_cast<uint64_t>(s[base + k] < s[base + k + 1]) << k;
+          above ^= static_cast<uint64_t>(s[base + k] <= s[base + k + 1]) << k;
+        }
+      }
+      const uint64_t types = STypes64(below, above, upper & 1);
+      StoreBits(w + 1, upper << 2 | types >> 62);  // bit p + 2 for position p
+      if (64 * (w + 1) < n) listLms(upper & ~(upper << 1 | types >> 63), base + 64);
+      upper = types;
     }
-    flags[0] = next;
-    lmsList_ = list + w;
+    listLms(upper & ~(upper << 1 | 1), 0);
+    StoreBits(0, upper << 2);
+    lmsList_ = list + top;
+    lmsCount_ = room - top;
     CountSymbols();
+  }
+
+  void StoreBits(int32_t w, uint64_t bits) {
+    isS_[2 * w] = static_cast<uint32_t>(bits);
+    isS_[2 * w + 1] = static_cast<uint32_t>(bits >> 32);
   }
 
   void CountSymbols() {
@@ -141,205 +190,330 @@ class InducedSort {
   // L suffix one position before it. The sentinel, sorted first, gives n - 1.
   // Empty ranks (-1) and position 0 are passed over.
   //
-  // Two forms. This one keeps the bucket of the last symbol placed in a
-  // register, which a text whose ranks induce the same symbol for long
-  // stretches (runs of a short period, copies) runs through up to twice as
-  // fast, as the bucket then need not pass through memory from one step to
-  // the next, and a text whose symbols change at every other rank at two
-  // thirds of the speed. The other (InduceLInBlocks) reads and writes the
-  // bucket of each symbol it places, and counts how often the symbol
-  // changes, so that the passes after it take the form that suits the text
-  // (KeepBucket).
-  void InduceLKeepingBucket() {
+  // Two forms, chosen afresh for each stretch of kStretch ranks from what
+  // the stretch before it did (KeepsBucket). One keeps the bucket of the
+  // last symbol placed in a register, which ranks that induce the same
+  // symbol for long runs (runs of a short period, copies) go through up to
+  // twice as fast, as the bucket then need not pass through memory from one
+  // step to the next; it branches on whether each rank induces. The other
+  // reads and writes the bucket of each symbol it places, in blocks that
+  // find without a branch which ranks induce. Both count, on samples, how
+  // often the symbol placed changes and how often a rank that induces
+  // follows one that does not, or the other way round.
+  void InduceL() {
+    LimitTo(kL);
     BucketStarts();
-    const Symbol* s = s_;
-    const uint8_t* isS = isS_;
-    int32_t* sa = sa_;
-    int32_t* bucket = bucket_;
     const int32_t n = n_;
-    int32_t last = s[n - 1];
-    sa[bucket[last]++] = n - 1;
-    int32_t* at = sa + bucket[last];
-    for (int32_t r = 0; r < n; ++r) {
-      const int32_t i = sa[r];
-      if (i <= 0) continue;
-      const int32_t j = i - 1;
-      if ((isS[j] & kS) != 0) continue;
-      const int32_t c = s[j];
-      if (c != last) {
-        bucket[last] = static_cast<int32_t>(at - sa);
-        last = c;
-        at = sa + bucket[c];
-      }
-      *at++ = j;
+    sa_[bucket_[s_[n - 1]]++] = n - 1;
+    Scan scan{0, counts_[0]};
+    bool keep = false;
+    for (int32_t r = 0; r < n;) {
+      const int32_t stop = n - r < kStretch ? n : r + kStretch;
+      Stretch placed;
+      r = keep ? InduceLKeepingBucket(r, stop, placed) : InduceLInBlocks(r, stop, scan, placed);
+      keep = KeepsBucket(placed, keep);
     }
   }
 
   // S positions from right to left, into the ends of their buckets.
-  void InduceSKeepingBucket() {
+  void InduceS() {
+    LimitTo(kS);
     BucketEnds();
+    Scan scan{alphabet_ - 1, n_ - counts_[alphabet_ - 1]};
+    bool keep = false;
+    for (int32_t r = n_ - 1; r >= 0;) {
+      const int32_t stop = r < kStretch ? -1 : r - kStretch;
+      Stretch placed;
+      r = keep ? InduceSKeepingBucket(r, stop, placed) : InduceSInBlocks(r, stop, scan, placed);
+      keep = KeepsBucket(placed, keep);
+    }
+  }
+
+  // Symbols placed in a stretch, and how often one differed from the one
+  // placed before it.
+  struct Stretch {
+    int32_t placed = 0;
+    int32_t changes = 0;
+    int32_t ranks = 0;  // ranks sampled, and how often one induced and the one before did not, or back
+    int32_t flips = 0;
+  };
+  // Whether the next stretch keeps the bucket in a register: the symbols
+  // changed seldom enough, or so often that the branch on a change is as
+  // good as always taken, and whether a rank induces changed at fewer than
+  // one rank in eight, so that the branch on it is mostly right. Fewer than
+  // 64 ranks sampled leave the form as it was.
+  static bool KeepsBucket(const Stretch& t, bool before) {
+    if (t.ranks < 64) return before;
+    return 8 * t.flips < t.ranks && (4 * t.changes < t.placed || 20 * t.changes > 19 * t.placed);
+  }
+  // The bucket holding the rank that the blocks have reached, and its end
+  // (its start for an S pass).
+  struct Scan {
+    int32_t bucket;
+    int32_t edge;
+  };
+
+  // The form that keeps a bucket, ranks r .. stop - 1; returns stop. The
+  // first kSampledRanks count how often the ranks that induce change to
+  // ranks that do not, or back (a branch on each in this form).
+  int32_t InduceLKeepingBucket(int32_t r, int32_t stop, Stretch& placed) {
+    const int32_t sampled = stop - r < kSampledRanks ? stop : r + kSampledRanks;
+    return InduceLKeepingBucket<false>(InduceLKeepingBucket<true>(r, sampled, placed), stop, placed);
+  }
+  int32_t InduceSKeepingBucket(int32_t r, int32_t stop, Stretch& placed) {
+    const int32_t sampled = r - stop < kSampledRanks ? stop : r - kSampledRanks;
+    return InduceSKeepingBucket<false>(InduceSKeepingBucket<true>(r, sampled, placed), stop, placed);
+  }
+  template <bool kSample>
+  int32_t InduceLKeepingBucket(int32_t r, int32_t stop, Stretch& placed) {
     const Symbol* s = s_;
-    const uint8_t* isS = isS_;
+    const uint32_t* isS = isS_;
     int32_t* sa = sa_;
     int32_t* bucket = bucket_;
     int32_t last = 0;
     int32_t* at = sa + bucket[0];
-    for (int32_t r = n_ - 1; r >= 0; --r) {
-      const int32_t i = sa[r];
-      if (i <= 0) continue;
-      const int32_t j = i - 1;
-      if ((isS[j] & kS) == 0) continue;
+    int32_t count = 0;
+    int32_t changes = 0;
+    int32_t flips = 0;
+    uint32_t before = 0;
+    if constexpr (kSample) placed.ranks += stop - r;
+    for (; r < stop; ++r) {
+      const int32_t j = sa[r] - 1;
+      const uint32_t passes = IsS(isS, j);
+      if constexpr (kSample) {
+        flips += static_cast<int32_t>(passes ^ before);
+        before = passes;
+      }
+      if (passes != 0) continue;
       const int32_t c = s[j];
       if (c != last) {
         bucket[last] = static_cast<int32_t>(at - sa);
         last = c;
         at = sa + bucket[c];
+        ++changes;
       }
-      *--at = j;
+      *at++ = j;
+      ++count;
     }
+    bucket[last] = static_cast<int32_t>(at - sa);
+    placed.placed += count;
+    placed.changes += changes;
+    placed.flips += flips;
+    return r;
   }
 
-  // The L pass in blocks of ranks that no store of the block can reach:
-  // first which ranks of the block induce, found without a branch (the
-  // loads of the types then overlap instead of each waiting for a
-  // mispredicted branch), then their positions stored into the buckets.
-  // A block stops at the next slot that the bucket being scanned will
-  // fill, as a rank there is not known until the slots before it have
-  // induced theirs; every other store goes beyond the block.
-  void InduceLInBlocks() {
-    BucketStarts();
+  template <bool kSample>
+  int32_t InduceSKeepingBucket(int32_t r, int32_t stop, Stretch& placed) {
     const Symbol* s = s_;
-    const uint8_t* isS = isS_;
+    const uint32_t* isS = isS_;
+    int32_t* sa = sa_;
+    int32_t* bucket = bucket_;
+    int32_t last = 0;
+    int32_t* at = sa + bucket[0];
+    int32_t count = 0;
+    int32_t changes = 0;
+    int32_t flips = 0;
+    uint32_t before = 1;
+    if constexpr (kSample) placed.ranks += r - stop;
+    for (; r > stop; --r) {
+      const int32_t j = sa[r] - 1;
+      const uint32_t passes = IsS(isS, j) ^ 1;
+      if constexpr (kSample) {
+        flips += static_cast<int32_t>(passes ^ before);
+        before = passes;
+      }
+      if (passes != 0) continue;
+      const int32_t c = s[j];
+      if (c != last) {
+        bucket[last] = static_cast<int32_t>(at - sa);
+        last = c;
+        at = sa + bucket[c];
+        ++changes;
+      }
+      *--at = j;
+      ++count;
+    }
+    bucket[last] = static_cast<int32_t>(at - sa);  // the fill slots, for naming too
+    placed.placed += count;
+    placed.changes += changes;
+    placed.flips += flips;
+    return r;
+  }
+
+  // The L pass in blocks of ranks that no store of the block can reach,
+  // from r until stop or a little past it; returns where it stopped. First
+  // which ranks of the block induce, found without a branch (the loads of
+  // the types then overlap instead of each waiting for a mispredicted
+  // branch), then their positions stored into the buckets. A block stops
+  // at the next slot that the bucket being scanned will fill, as a rank
+  // there is not known until the slots before it have induced theirs;
+  // every other store goes beyond the block.
+  int32_t InduceLInBlocks(int32_t r, int32_t stop, Scan& scan, Stretch& placed) {
+    const Symbol* s = s_;
+    const uint32_t* isS = isS_;
     int32_t* sa = sa_;
     int32_t* bucket = bucket_;
     const int32_t* counts = counts_;
     const int32_t n = n_;
-    int32_t last = s[n - 1];
-    sa[bucket[last]++] = n - 1;
-    int32_t changes = 0;
-    int32_t placed = 0;
     int32_t induced[kBlock];
-    int32_t scanned = 0;  // the bucket holding rank r, and its end
-    int32_t scannedEnd = counts[0];
-    for (int32_t r = 0; r < n;) {
-      while (r >= scannedEnd) scannedEnd += counts[++scanned];
-      const int32_t fill = bucket[scanned];
-      int32_t end = fill > r ? fill : scannedEnd;
+    bool sample = true;
+    while (r < stop) {
+      while (r >= scan.edge) scan.edge += counts[++scan.bucket];
+      const int32_t fill = bucket[scan.bucket];
+      if constexpr (sizeof(Symbol) == 1) {
+        if (fill <= r && r < firstLms_[scan.bucket]) {
+          r = firstLms_[scan.bucket];  // the bucket's L positions are all in; empty up to its LMS ones
+          continue;
+        }
+      }
+      int32_t end = fill > r ? fill : scan.edge;
       end = end - r < kBlock ? end : r + kBlock;
       if (end - r < kShortestBlock) {
         // Too short to pay for its second loop: plain steps for a while.
-        for (const int32_t stop = n - r < kPlainSteps ? n : r + kPlainSteps; r < stop; ++r) {
-          const int32_t i = sa[r];
-          if (i <= 0) continue;
-          const int32_t j = i - 1;
-          if ((isS[j] & kS) != 0) continue;
+        int32_t last = -1;
+        uint32_t before = 1;
+        const int32_t plainStop = n - r < kPlainSteps ? n : r + kPlainSteps;
+        placed.ranks += plainStop - r;
+        for (; r < plainStop; ++r) {
+          const int32_t j = sa[r] - 1;
+          const uint32_t passes = IsS(isS, j);
+          placed.flips += static_cast<int32_t>(passes ^ before);
+          before = passes;
+          if (passes != 0) continue;
           const int32_t c = s[j];
           sa[bucket[c]++] = j;
-          changes += c != last;
+          placed.changes += c != last;
           last = c;
-          ++placed;
+          ++placed.placed;
         }
         continue;
       }
       int32_t count = 0;
+      if (sample) {
+        uint32_t before = 1;
+        placed.ranks += end - r;
+        for (; r < end; ++r) {
+          const int32_t j = sa[r] - 1;
+          const uint32_t induces = IsS(isS, j) ^ 1;
+          induced[count] = j;
+          count += induces;
+          placed.flips += static_cast<int32_t>(induces ^ before);
+          before = induces;
+        }
+      }
       for (; r < end; ++r) {
-        const int32_t j = sa[r] - 1;  // -2 for an empty rank
-        const int32_t at = j < 0 ? 0 : j;
+        const int32_t j = sa[r] - 1;
         induced[count] = j;
-        count += (j >= 0) & ((isS[at] & kS) ^ 1);
+        count += IsS(isS, j) ^ 1;
       }
-      for (int32_t k = 0; k < count; ++k) {
-        const int32_t j = induced[k];
-        const int32_t c = s[j];
-        sa[bucket[c]++] = j;
-        changes += c != last;
-        last = c;
+      if (sample) {
+        int32_t last = -1;
+        for (int32_t k = 0; k < count; ++k) {
+          const int32_t j = induced[k];
+          const int32_t c = s[j];
+          sa[bucket[c]++] = j;
+          placed.changes += c != last;
+          last = c;
+        }
+        placed.placed += count;
+        sample = false;
+      } else {
+        for (int32_t k = 0; k < count; ++k) {
+          const int32_t j = induced[k];
+          sa[bucket[s[j]]++] = j;
+        }
       }
-      placed += count;
     }
-    changes_ += changes;
-    placed_ += placed;
+    return r;
   }
 
   // The S pass in blocks, from right to left: a block stops at the lowest
-  // slot that the bucket being scanned has filled.
-  void InduceSInBlocks() {
-    BucketEnds();
+  // slot that the bucket being scanned has filled, so that a block holds
+  // either S positions of its bucket or L ones.
+  int32_t InduceSInBlocks(int32_t r, int32_t stop, Scan& scan, Stretch& placed) {
     const Symbol* s = s_;
-    const uint8_t* isS = isS_;
+    const uint32_t* isS = isS_;
     int32_t* sa = sa_;
     int32_t* bucket = bucket_;
     const int32_t* counts = counts_;
-    int32_t last = 0;
-    int32_t changes = 0;
-    int32_t placed = 0;
     int32_t induced[kBlock];
-    int32_t scanned = alphabet_ - 1;  // the bucket holding rank r, and its start
-    int32_t scannedStart = n_ - counts[scanned];
-    for (int32_t r = n_ - 1; r >= 0;) {
-      while (r < scannedStart) scannedStart -= counts[--scanned];
-      const int32_t fill = bucket[scanned];
-      int32_t start = fill <= r ? fill : scannedStart;
+    bool sample = true;
+    while (r > stop) {
+      while (r < scan.edge) scan.edge -= counts[--scan.bucket];
+      const int32_t fill = bucket[scan.bucket];
+      int32_t start = fill <= r ? fill : scan.edge;
       start = r - start < kBlock ? start : r - kBlock + 1;
       if (r - start + 1 < kShortestBlock) {
-        for (const int32_t stop = r < kPlainSteps ? -1 : r - kPlainSteps; r > stop; --r) {
-          const int32_t i = sa[r];
-          if (i <= 0) continue;
-          const int32_t j = i - 1;
-          if ((isS[j] & kS) == 0) continue;
+        int32_t last = -1;
+        uint32_t before = 1;
+        const int32_t plainStop = r < kPlainSteps ? -1 : r - kPlainSteps;
+        placed.ranks += r - plainStop;
+        for (; r > plainStop; --r) {
+          const int32_t j = sa[r] - 1;
+          const uint32_t passes = IsS(isS, j) ^ 1;
+          placed.flips += static_cast<int32_t>(passes ^ before);
+          before = passes;
+          if (passes != 0) continue;
           const int32_t c = s[j];
           sa[--bucket[c]] = j;
-          changes += c != last;
+          placed.changes += c != last;
           last = c;
-          ++placed;
+          ++placed.placed;
         }
         continue;
       }
       int32_t count = 0;
+      if (sample) {
+        uint32_t before = 1;
+        placed.ranks += r - start + 1;
+        for (; r >= start; --r) {
+          const int32_t j = sa[r] - 1;
+          const uint32_t induces = IsS(isS, j);
+          induced[count] = j;
+          count += induces;
+          placed.flips += static_cast<int32_t>(induces ^ before);
+          before = induces;
+        }
+      }
       for (; r >= start; --r) {
         const int32_t j = sa[r] - 1;
-        const int32_t at = j < 0 ? 0 : j;
         induced[count] = j;
-        count += (j >= 0) & isS[at] & kS;
+        count += IsS(isS, j);
       }
-      for (int32_t k = 0; k < count; ++k) {
-        const int32_t j = induced[k];
-        const int32_t c = s[j];
-        sa[--bucket[c]] = j;
-        changes += c != last;
-        last = c;
+      if (sample) {
+        int32_t last = -1;
+        for (int32_t k = 0; k < count; ++k) {
+          const int32_t j = induced[k];
+          const int32_t c = s[j];
+          sa[--bucket[c]] = j;
+          placed.changes += c != last;
+          last = c;
+        }
+        placed.placed += count;
+        sample = false;
+      } else {
+        for (int32_t k = 0; k < count; ++k) {
+          const int32_t j = induced[k];
+          sa[--bucket[s[j]]] = j;
+        }
       }
-      placed += count;
     }
-    changes_ += changes;
-    placed_ += placed;
-  }
-
-  // Whether the symbols placed in the passes that counted them changed
-  // seldom enough, or so often that the branch on a change is as good as
-  // never taken, for the passes after them to keep the bucket of the last
-  // one in a register.
-  bool KeepBucket() const {
-    const int64_t changes = changes_;
-    const int64_t placed = placed_;
-    return 4 * changes < placed || 20 * changes > 19 * placed;
+    return r;
   }
 
   void SortLmsSubstrings() {
     for (int32_t r = 0; r < n_; ++r) sa_[r] = -1;
     BucketEnds();
     const int32_t* list = lmsList_;
-    const auto m = static_cast<int32_t>(scratch_.spare + n_ / 2 + 1 - list);
-    for (int32_t k = m - 1; k >= 0; --k) {
+    for (int32_t k = lmsCount_ - 1; k >= 0; --k) {
       const int32_t p = list[k];
       sa_[--bucket_[s_[p]]] = p;
     }
-    InduceLInBlocks();
-    if (KeepBucket()) {
-      InduceSKeepingBucket();
-    } else {
-      InduceSInBlocks();
+    if constexpr (sizeof(Symbol) == 1) {
+      for (int32_t c = 0; c < 256; ++c) firstLms_[c] = bucket_[c];
     }
+    InduceL();
+    InduceS();
   }
 
   // Symbols p .. p + 7 of a text of bytes, the first in the lowest byte.
@@ -378,16 +552,22 @@ class InducedSort {
   // end on an S position, and from there back each type follows from the
   // symbols and the type after it.
   int32_t NameLmsSubstrings() {
-    // Both moves without branches: which ranks hold LMS positions, and
-    // which name slots are taken, is as good as random. Each stores into a
-    // slot it has already read.
+    // The LMS positions are the S positions, at and above each bucket's
+    // fill slot after the S pass, with a larger symbol before them. Both
+    // moves without branches: which ranks hold LMS positions, and which
+    // name slots are taken, is as good as random. Each stores into a slot
+    // it has already read.
     int32_t m = 0;
-    for (int32_t r = 0; r < n_; ++r) {
-      const int32_t p = sa_[r];
-      sa_[m] = p;
-      m += IsLms(p);
+    for (int32_t c = 0, end = 0; c < alphabet_; ++c) {
+      end += counts_[c];
+      for (int32_t r = bucket_[c]; r < end; ++r) {
+        const int32_t p = sa_[r];
+        sa_[m] = p;
+        m += (p > 0) & (s_[p > 0 ? p - 1 : 0] > c);
+      }
     }
-    for (int32_t r = m; r < n_; ++r) sa_[r] = -1;
+    const int32_t lastSlot = m + (n_ - 1) / 2;  // below n, as m <= (n - 1) / 2
+    for (int32_t r = m; r <= lastSlot; ++r) sa_[r] = -1;
     names_ = 0;
     if (m == 0) return 0;
     // Each LMS substring's length, from the list in text order, in the slot
@@ -416,7 +596,7 @@ class InducedSort {
       previousLength = length;
       slot[p / 2] = names - 1;
     }
-    for (int32_t r = n_ - 1, j = n_ - 1; r >= m; --r) {
+    for (int32_t r = lastSlot, j = n_ - 1; r >= m; --r) {
       const int32_t name = sa_[r];
       sa_[j] = name;
       j -= name >= 0;
@@ -424,7 +604,6 @@ class InducedSort {
     names_ = names;
     return m;
   }
-
   // Whether the string of names repeats itself at length, which the sort
   // by prefixes would find out only after most of its work (a text that
   // repeats itself gives names that do, level after level): windows of
@@ -474,13 +653,8 @@ class InducedSort {
     } else {
       for (int32_t k = 0; k < m; ++k) sa_[reduced[k]] = k;
     }
-    // The LMS positions in text order, without a branch on each (every
-    // store goes to the slot of the next one to find).
-    for (int32_t i = 1, j = 0; j < m; ++i) {
-      reduced[j] = i;
-      j += IsLms(i);
-    }
-    for (int32_t k = 0; k < m; ++k) sa_[k] = reduced[sa_[k]];
+    const int32_t* list = lmsList_;
+    for (int32_t k = 0; k < m; ++k) sa_[k] = list[sa_[k]];
   }
 
   // The sorted LMS suffixes go to the ends of their buckets, the largest
@@ -499,18 +673,19 @@ class InducedSort {
   int32_t n_;
   int32_t alphabet_;
   int32_t* sa_;
-  uint8_t* isS_;
+  uint32_t* isS_;  // bit i % 32 of word i / 32: whether position i is S
   int32_t* counts_;
   int32_t* bucket_;
   Scratch& scratch_;
-  // The LMS positions in text order, in the spare words until the names
-  // are given.
+  // The LMS positions in text order.
   const int32_t* lmsList_ = nullptr;
+  int32_t lmsCount_ = 0;
+  // For a text of bytes, the rank of each bucket's first LMS position
+  // (its end when it has none) as the passes begin: the ranks between a
+  // bucket's L positions and these are empty then, and the L passes pass
+  // over them.
+  int32_t firstLms_[256];
   int32_t names_ = 0;
-  // Symbols placed by the passes that count them, and how often one
-  // differed from the one placed before it.
-  int32_t placed_ = 0;
-  int32_t changes_ = 0;
 };
 
 // Each position's prefix shared with the suffix sorted just before it,
@@ -627,7 +802,7 @@ void BuildSharedByRank(const uint8_t* text, int32_t n, const SuffixTables& t) {
 void SortSuffixesByInducing(const uint8_t* text, int32_t n, const SuffixTables& t) {
   if (n <= 0) return;
   // The lcp and spare tables, 2 * kSuffixBlockMax + 1 words, are free until the sort is done.
-  Scratch scratch{t.scratch, reinterpret_cast<uint8_t*>(t.scratch + 2 * kSuffixBlockMax + 1024), t.lcp,
+  Scratch scratch{t.scratch, t.scratch + 2 * kSuffixBlockMax + 1024, kSuffixBlockMax / 2 + 64, t.lcp,
                   2 * kSuffixBlockMax + 1};
   InducedSort<uint8_t>(text, n, 256, t.sa, scratch).Run();
 }
