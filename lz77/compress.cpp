@@ -60,7 +60,7 @@ int32_t CCompressLZ77::Compress(const uint8_t* src, int32_t len, uint8_t* dst) {
     int32_t nMatchPos = 0;
     int32_t nMatchLen = 0;
     if (i < len - 1) {
-      const uint32_t newest = tables.pairReach[i];
+      const uint32_t newest = tables.PairReach(i);
       if (newest != 0) nMatchLen = FindLonger(src, len, i, static_cast<int32_t>(newest) - 1, &nMatchPos);
     }
     if (nMatchLen != 0) {

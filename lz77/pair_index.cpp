@@ -44,15 +44,14 @@ static_assert(kBuckets <= kStartsNodeBit);
 // entry, or those of the buckets present are cleared here first.
 void CountTriples(const uint8_t* w, int32_t pairs, int32_t triples, uint16_t* pairHead,
                   const TripleTables& t) {
-  uint16_t* bucket = t.reach;
   if (triples >= kClearWholeTable) {
     std::fill_n(pairHead, 65536, uint16_t{0});
-    std::fill_n(t.pairNewest, 65536, uint16_t{0});
-    std::fill_n(t.buckets, 2 * kBuckets, uint16_t{0});
+    std::fill_n(t.PairNewests(), 65536, uint16_t{0});
+    std::fill_n(t.Buckets(), 2 * kBuckets, uint16_t{0});
   } else {
     for (int32_t p = 0; p < pairs; ++p) {
       pairHead[PairKey(w, p)] = 0;
-      t.pairNewest[PairKey(w, p)] = 0;
+      t.PairNewest(PairKey(w, p)) = 0;
     }
     for (int32_t p = 0; p < triples; ++p) {
       const uint32_t b = TripleBucket(w, p);
@@ -70,7 +69,7 @@ void CountTriples(const uint8_t* w, int32_t pairs, int32_t triples, uint16_t* pa
   const auto placeTriple = [&](int32_t p, uint32_t bytes) {
     const uint32_t b = TripleBucketOf(bytes & 0xFFFFFF);
     const uint32_t starts = ((bytes ^ bytes >> 8) & 0xFFFF00) != 0 ? 1 : 0;
-    bucket[p] = static_cast<uint16_t>(b | starts * kStartsNodeBit);
+    t.Reach(p) = static_cast<uint16_t>(b | starts * kStartsNodeBit);
     t.Count(b) = static_cast<uint16_t>(t.Count(b) + starts);
     return starts;
   };
@@ -82,13 +81,13 @@ void CountTriples(const uint8_t* w, int32_t pairs, int32_t triples, uint16_t* pa
       const uint32_t key2 = bytes >> 16;  // the pair at p - 2
       bytes = bytes << 8 | w[p + 2];
       const uint32_t startsHere = placeTriple(p, bytes);
-      if (starts & 2) t.pairNewest[key2] = static_cast<uint16_t>(p - 1);
-      t.pairReach[p] = t.pairNewest[bytes >> 8 & 0xFFFF];
+      if (starts & 2) t.PairNewest(key2) = static_cast<uint16_t>(p - 1);
+      t.PairReach(p) = t.PairNewest(bytes >> 8 & 0xFFFF);
       starts = (starts << 1 | startsHere) & 3;
     }
     // The last pair has no triple.
-    if (starts & 2) t.pairNewest[bytes >> 16] = static_cast<uint16_t>(pairs - 2);
-    t.pairReach[pairs - 1] = t.pairNewest[bytes & 0xFFFF];
+    if (starts & 2) t.PairNewest(bytes >> 16) = static_cast<uint16_t>(pairs - 2);
+    t.PairReach(pairs - 1) = t.PairNewest(bytes & 0xFFFF);
   } else {
     // Two loops, each with few enough values for a 32-bit build's
     // registers; the second reads the node starts back from reach[] (the
@@ -102,18 +101,22 @@ void CountTriples(const uint8_t* w, int32_t pairs, int32_t triples, uint16_t* pa
     for (int32_t p = 0; p < pairs; ++p) {
       const uint32_t key2 = bytes >> 8 & 0xFFFF;  // the pair at p - 2
       bytes = bytes << 8 | w[p + 1];
-      if (p >= 2 && (bucket[p - 2] & kStartsNodeBit) != 0) t.pairNewest[key2] = static_cast<uint16_t>(p - 1);
-      t.pairReach[p] = t.pairNewest[bytes & 0xFFFF];
+      if (p >= 2 && (t.Reach(p - 2) & kStartsNodeBit) != 0) t.PairNewest(key2) = static_cast<uint16_t>(p - 1);
+      t.PairReach(p) = t.PairNewest(bytes & 0xFFFF);
     }
   }
 }
 
 // BuildIndex's second pass, from the last position down, so that the first
-// node met of a bucket is its newest: the bucket's range is handed out
-// there, above every range handed out so far, and its nodes fill it
+// node met of a bucket is its newest: its nodes fill the bucket's range
 // downwards; Count(b) counts down the nodes not yet placed. Before the
 // node at p - 1 goes in, the nodes of p's bucket at or before p - 2 are
 // exactly the Count(b) still to place, and that count is reach[p].
+//
+// `ranged`: every bucket's range was handed out before the pass (in bucket
+// order, RangeBuckets). Otherwise a bucket's range is handed out when its
+// newest node is met, above every range handed out so far.
+template <bool ranged>
 struct TripleLayout {
   const TripleTables& t;
   uint32_t used = 2;  // the range of the first bucket starts at 2: a floor of 0 marks a bucket without one
@@ -121,26 +124,47 @@ struct TripleLayout {
   void Place(uint32_t b, int32_t p) {
     uint16_t& floor = t.Floor(b);
     uint16_t& count = t.Count(b);
-    if (floor == 0) {  // the bucket's newest node
+    if (!ranged && floor == 0) {  // the bucket's newest node
       floor = static_cast<uint16_t>(used - 1);
       used += count;
     }
-    t.positions[floor + count] = static_cast<uint16_t>(p);
+    t.Position(floor + count) = static_cast<uint16_t>(p);
     --count;
   }
 };
 
-void LayOutTriples(int32_t triples, const TripleTables& t) {
-  TripleLayout layout{t};
-  uint16_t* reach = t.reach;  // holds the first pass's entries until overwritten
+// Once the whole table has been cleared, every count is this input's: each
+// bucket's floor follows from the counts before it, with no branch per node
+// on whether its bucket has one yet.
+void RangeBuckets(const TripleTables& t) {
+  uint32_t floor = 1;
+  for (uint32_t b = 0; b < kBuckets; ++b) {
+    t.Floor(b) = static_cast<uint16_t>(floor);
+    floor += t.Count(b);
+  }
+}
+
+template <bool ranged>
+void LayOutTriplesIn(int32_t triples, const TripleTables& t) {
+  TripleLayout<ranged> layout{t};
+  // Reach(p) holds the first pass's entry until overwritten.
   const auto place = [&](int32_t p) {
-    if (reach[p] & kStartsNodeBit) layout.Place(reach[p] & kBucketMask, p);
+    if (t.Reach(p) & kStartsNodeBit) layout.Place(t.Reach(p) & kBucketMask, p);
   };
   const int32_t last = triples - 1;
   if (last >= 0) place(last);
   for (int32_t p = last; p >= 0; --p) {
     if (p >= 1) place(p - 1);
-    reach[p] = t.Count(reach[p] & kBucketMask);
+    t.Reach(p) = t.Count(t.Reach(p) & kBucketMask);
+  }
+}
+
+void LayOutTriples(int32_t triples, const TripleTables& t) {
+  if (triples >= kClearWholeTable) {
+    RangeBuckets(t);
+    LayOutTriplesIn<true>(triples, t);
+  } else {
+    LayOutTriplesIn<false>(triples, t);
   }
 }
 

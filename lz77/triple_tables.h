@@ -16,8 +16,9 @@
 //   head that the chains give the search at p, which is all Compress reads
 //   of them (65536 words);
 // - per bucket, side by side so that one cache line serves both: its floor,
-//   the index just below its oldest node (0 for a bucket without nodes),
-//   and a count that BuildIndex uses as scratch.
+//   the index just below its oldest node (of a bucket without nodes, any
+//   value: no search walks it), and a count that BuildIndex uses as
+//   scratch.
 //
 // 2^14 buckets: their 64 KiB stay in the second-level cache beside the
 // other parts and the window, which the searches' loads reach sooner than
@@ -34,20 +35,21 @@ inline constexpr uint32_t kBucketBits = 14;
 inline constexpr uint32_t kBuckets = uint32_t{1} << kBucketBits;
 inline constexpr uint32_t kTripleTablesSize = 4 * 65536 + 2 * kBuckets;
 
+// Every part at a fixed offset from the block's start, so that a loop over
+// several parts keeps one pointer in a register, not one per part (which a
+// 32-bit build has too few registers for).
 struct TripleTables {
-  uint16_t* positions;
-  uint16_t* reach;
-  uint16_t* pairNewest;
-  uint16_t* pairReach;
-  uint16_t* buckets;
-  explicit TripleTables(uint16_t* block)
-      : positions(block),
-        reach(block + 65536),
-        pairNewest(block + 2 * 65536),
-        pairReach(block + 3 * 65536),
-        buckets(block + 4 * 65536) {}
-  uint16_t& Floor(uint32_t b) const { return buckets[2 * b]; }
-  uint16_t& Count(uint32_t b) const { return buckets[2 * b + 1]; }
+  uint16_t* block;
+  explicit TripleTables(uint16_t* tables) : block(tables) {}
+  uint16_t* Positions() const { return block; }
+  uint16_t& Position(uint32_t k) const { return block[k]; }
+  uint16_t& Reach(int32_t p) const { return block[65536 + p]; }
+  uint16_t& PairNewest(uint32_t key) const { return block[2 * 65536 + key]; }
+  uint16_t& PairReach(int32_t p) const { return block[3 * 65536 + p]; }
+  uint16_t* PairNewests() const { return block + 2 * 65536; }
+  uint16_t* Buckets() const { return block + 4 * 65536; }
+  uint16_t& Floor(uint32_t b) const { return block[4 * 65536 + 2 * b]; }
+  uint16_t& Count(uint32_t b) const { return block[4 * 65536 + 2 * b + 1]; }
 };
 
 // Bucket of the three bytes v = w[p] << 16 | w[p + 1] << 8 | w[p + 2].

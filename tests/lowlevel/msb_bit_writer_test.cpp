@@ -2,7 +2,9 @@
 // every width from every starting bit, over random buffers, change exactly
 // the bits the model changes (the bits before the cursor in the first byte,
 // and the bits after the last field in the last byte, keep their values, and
-// no byte past it is touched), and the cursor ends where the model's does.
+// no byte past it is touched), and the cursor ends where the model's does;
+// with the 64-bit accumulator and with the 32-bit one of a 32-bit machine,
+// which takes fields of more than 24 bits in two pieces.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,10 +16,15 @@
 
 namespace {
 
-TEST(MsbBitWriter, KnownBytes) {
+template <class Writer>
+class MsbBitWriter : public ::testing::Test {};
+using Accumulators = ::testing::Types<kelp::MsbBitWriterOf<uint64_t>, kelp::MsbBitWriterOf<uint32_t>>;
+TYPED_TEST_SUITE(MsbBitWriter, Accumulators);
+
+TYPED_TEST(MsbBitWriter, KnownBytes) {
   // 1, 01, 10110, 0000 1111 0000 1111 ... from bit 3 of a byte of ones.
   std::vector<uint8_t> buf = {0xFF, 0xFF, 0xFF, 0xFF};
-  kelp::MsbBitWriter out(buf.data(), 0, 3);
+  TypeParam out(buf.data(), 0, 3);
   out.Put(1, 1);
   out.Put(1, 2);
   out.Put(0x16, 5);
@@ -29,7 +36,7 @@ TEST(MsbBitWriter, KnownBytes) {
   EXPECT_EQ(out.BitPos(), 3);
 }
 
-TEST(MsbBitWriter, RandomFieldsMatchTheBitByBitWriter) {
+TYPED_TEST(MsbBitWriter, RandomFieldsMatchTheBitByBitWriter) {
   auto rng = kelp::test::SeededRng(61);
   for (int round = 0; round < 4000; ++round) {
     const auto startByte = static_cast<int32_t>(rng() % 3);
@@ -38,7 +45,7 @@ TEST(MsbBitWriter, RandomFieldsMatchTheBitByBitWriter) {
     std::vector<uint8_t> buf = kelp::test::RandomBytes(rng, 64);
     std::vector<uint8_t> want = buf;
     kelp::test::BitWriter model(want.data(), 8 * startByte + startBit);
-    kelp::MsbBitWriter out(buf.data(), startByte, startBit);
+    TypeParam out(buf.data(), startByte, startBit);
     for (int f = 0; f < fields; ++f) {
       const auto n = static_cast<int32_t>(rng() % 33);
       const uint32_t value = n == 0 ? 0 : static_cast<uint32_t>(rng()) >> (32 - n);
