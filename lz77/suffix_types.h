@@ -12,6 +12,19 @@
 
 namespace kelp::lz77 {
 
+// One compare a position, for processors without the vector form.
+template <typename Symbol>
+inline void CompareWithNext64Plain(const Symbol* s, uint64_t& below, uint64_t& above) {
+  uint64_t lo = 0;
+  uint64_t hi = 0;
+  for (int k = 0; k < 64; ++k) {
+    lo |= static_cast<uint64_t>(s[k] < s[k + 1]) << k;
+    hi |= static_cast<uint64_t>(s[k] > s[k + 1]) << k;
+  }
+  below = lo;
+  above = hi;
+}
+
 // The positions at .. at + 63 whose symbol is below (below) and above
 // (above) the next one's; s[at .. at + 64] must be readable.
 inline void CompareWithNext64(const uint8_t* s, uint64_t& below, uint64_t& above) {
@@ -28,14 +41,7 @@ inline void CompareWithNext64(const uint8_t* s, uint64_t& below, uint64_t& above
   below = lo;
   above = hi;
 #else
-  uint64_t lo = 0;
-  uint64_t hi = 0;
-  for (int k = 0; k < 64; ++k) {
-    lo |= static_cast<uint64_t>(s[k] < s[k + 1]) << k;
-    hi |= static_cast<uint64_t>(s[k] > s[k + 1]) << k;
-  }
-  below = lo;
-  above = hi;
+  CompareWithNext64Plain(s, below, above);
 #endif
 }
 
@@ -53,14 +59,7 @@ inline void CompareWithNext64(const int32_t* s, uint64_t& below, uint64_t& above
   below = lo;
   above = hi;
 #else
-  uint64_t lo = 0;
-  uint64_t hi = 0;
-  for (int k = 0; k < 64; ++k) {
-    lo |= static_cast<uint64_t>(s[k] < s[k + 1]) << k;
-    hi |= static_cast<uint64_t>(s[k] > s[k + 1]) << k;
-  }
-  below = lo;
-  above = hi;
+  CompareWithNext64Plain(s, below, above);
 #endif
 }
 
