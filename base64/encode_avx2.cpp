@@ -13,11 +13,11 @@ namespace kelp::base64 {
 
 KELP_BASE64_REALIGN_STACK KELP_BASE64_TARGET size_t EncodeBlocksAvx2(const uint8_t* src, size_t readable,
                                                                       size_t groups, char* out) {
-  return EncodeBlocks128(src, readable, groups, out, LoadedStepConstants());
+  return EncodeBlocks128(src, readable, groups, out, LoadedStepConstants<RangeIndex::kTwoTests>());
 }
 
 KELP_BASE64_REALIGN_STACK KELP_BASE64_TARGET void EncodeLinesAvx2(const uint8_t* src, size_t lines, char* out) {
-  EncodeLines128(src, lines, out, LoadedStepConstants());
+  EncodeLines128(src, lines, out, LoadedStepConstants<RangeIndex::kTwoTests>());
 }
 
 }  // namespace kelp::base64
