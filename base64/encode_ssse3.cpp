@@ -15,7 +15,7 @@ KELP_BASE64_REALIGN_STACK KELP_BASE64_TARGET size_t EncodeBlocksSsse3(const uint
 }
 
 KELP_BASE64_REALIGN_STACK KELP_BASE64_TARGET void EncodeLinesSsse3(const uint8_t* src, size_t lines, char* out) {
-  EncodeLinesInBlocks128(src, lines, out, KnownStepConstants<RangeIndex::kChain>());
+  EncodeLines128(src, lines, out, KnownStepConstants<RangeIndex::kChain>());
 }
 
 }  // namespace kelp::base64

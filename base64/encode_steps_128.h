@@ -7,10 +7,8 @@
 
 #include <immintrin.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
 #include "common/memory_access.h"
 #include "base64_alphabet.h"
@@ -255,81 +253,6 @@ KELP_BASE64_TARGET KELP_ALWAYS_INLINE inline void EncodeLines128(const uint8_t* 
     }
     EncodeGroupScalar(src + 47, out + 66);
   }
-}
-
-// Lines four at a time. Their 204 bytes are 17 whole steps, contiguous in
-// the input, with no scalar group; only the text has breaks: before the
-// first line, and at characters 68, 136 and 204 of the block's characters,
-// which fall inside steps 4, 8 and 12, after 4, 8 and 12 of their
-// characters. The last step loads the 16 bytes that end the block (skip 4),
-// so that no load reads past the four lines.
-inline constexpr int kBlockLines = 4;
-inline constexpr int kBlockSteps = 17;
-static_assert(kBlockLines * kLineBytes == 12 * kBlockSteps && kLineWidth % 16 == 4);
-
-KELP_BASE64_TARGET inline void Store32(char* out, __m128i chars) { _mm_storeu_si32(out, chars); }
-KELP_BASE64_TARGET inline void Store64(char* out, __m128i chars) {
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), chars);
-}
-
-// The 16 characters of step s of a block, at their place in its text.
-// Stores that overlap are made in order, each later one writing over what
-// an earlier one put in the wrong place; the step that straddles a break
-// costs no vector operation beyond the shift of the third.
-template <int s>
-KELP_BASE64_TARGET KELP_ALWAYS_INLINE inline void StoreBlockStep(char* out, __m128i chars) {
-  constexpr int line = 16 * s / kLineWidth;                 // the line of the step's first character
-  constexpr int before = kLineWidth * (line + 1) - 16 * s;  // its characters before the next break
-  char* at = out + 16 * s + 2 * (line + 1);
-  if constexpr (before >= 16) {
-    Store128(at, chars);
-  } else if constexpr (before == 4 || before == 8) {
-    // All 16 behind the break, then the first ones again in front of it.
-    Store128(at + 2, chars);
-    if constexpr (before == 4) Store32(at, chars);
-    if constexpr (before == 8) Store64(at, chars);
-    std::memcpy(at + before, "\r\n", 2);
-  } else {
-    static_assert(before == 12);
-    // All 16 in front of the break, then the last 4 behind it.
-    Store128(at, chars);
-    std::memcpy(at + before, "\r\n", 2);
-    Store32(at + before + 2, _mm_srli_si128(chars, 12));
-  }
-}
-
-// Steps first .. first + n - 1 of a block, through each stage together.
-template <int first, int n, RangeIndex r>
-KELP_BASE64_TARGET KELP_ALWAYS_INLINE inline void EncodeBlockSteps(const uint8_t* src, char* out,
-                                                                   const StepConstants<r>& k) {
-  [&]<int... i>(std::integer_sequence<int, i...>) KELP_BASE64_TARGET KELP_ALWAYS_INLINE {
-    __m128i x[n] = {SpreadGroups(Load128(src + (first + i < 16 ? 12 * (first + i) : 188)),
-                                 first + i < 16 ? 0 : 4, k)...};
-    SixBitFields(x, k);
-    (StoreBlockStep<first + i>(out, ToAlphabet(x[i], k)), ...);
-  }(std::make_integer_sequence<int, n>{});
-}
-
-template <RangeIndex r>
-KELP_BASE64_TARGET KELP_ALWAYS_INLINE inline void EncodeBlock128(const uint8_t* src, char* out,
-                                                                 const StepConstants<r>& k) {
-  std::memcpy(out, "\r\n", 2);
-  constexpr int together = kStepsTogether;
-  [&]<int... g>(std::integer_sequence<int, g...>) KELP_BASE64_TARGET KELP_ALWAYS_INLINE {
-    (EncodeBlockSteps<together * g, std::min(together, kBlockSteps - together * g)>(src, out, k), ...);
-  }(std::make_integer_sequence<int, (kBlockSteps + together - 1) / together>{});
-}
-
-// Whole blocks of four lines, then the lines that remain one at a time.
-template <RangeIndex r>
-KELP_BASE64_TARGET KELP_ALWAYS_INLINE inline void EncodeLinesInBlocks128(const uint8_t* src, size_t lines,
-                                                                         char* out, const StepConstants<r>& k) {
-  for (; lines >= kBlockLines; lines -= kBlockLines) {
-    EncodeBlock128(src, out, k);
-    src += kBlockLines * kLineBytes;
-    out += kBlockLines * kLineChars;
-  }
-  EncodeLines128(src, lines, out, k);
 }
 
 }  // namespace

@@ -136,9 +136,9 @@ TEST_P(Base64PathVsPortable, EncodeFromEveryStartingRecord) {
   }
 }
 
-// Whole lines behind a break, 0 to 9 of them (the vector loops take them
-// four at a time, then one at a time), from every place in the line: in
-// one call, and from three of the places split in two at every byte.
+// Whole lines behind a break, 0 to 9 of them (which go to the vector
+// paths' line loop), from every place in the line: in one call, and from
+// three of the places split in two at every byte.
 TEST_P(Base64PathVsPortable, EncodeWholeLinesFromEveryLineOffset) {
   auto rng = SeededRng(1109);
   for (int16_t lineLen = 0; lineLen <= 68; lineLen += 4) {
