@@ -1,7 +1,9 @@
 #include "match_tree.h"
 
 #include <algorithm>
+#include <cstddef>
 
+#include "common/memory_access.h"
 #include "pair_nodes.h"
 #if defined(__x86_64__)
 #include <emmintrin.h>
@@ -11,33 +13,65 @@ namespace kelp::lz77 {
 namespace {
 
 // The largest of v[0 .. count - 1] at most bound, or start if that is
-// larger: 8 values a step on x86-64, which always has SSE2, as signed
-// 16-bit lanes (every value and the bound offset by 32768).
+// larger; count >= 1, and v[count .. 7] readable. On x86-64, which always
+// has SSE2, 8 values a step as signed 16-bit lanes (every value and the
+// bound offset by 32768), the last step over the last 8 values again (the
+// maximum does not mind seeing one twice), and a range shorter than 8 in
+// one step with the lanes past its end masked: no step whose count the
+// processor must guess.
 uint32_t LargestAtMost(const uint16_t* v, uint32_t count, uint32_t bound, uint32_t start) {
-  uint32_t k = 0;
-  uint32_t best = start;
 #if defined(__x86_64__)
+  const __m128i offset = _mm_set1_epi16(static_cast<int16_t>(-32768));
+  const __m128i limit = _mm_set1_epi16(static_cast<int16_t>(bound ^ 0x8000u));
+  __m128i most = _mm_set1_epi16(static_cast<int16_t>(start ^ 0x8000u));
+  // x, its lanes above the bound or masked turned to the lowest value.
+  auto fold = [&](__m128i x, __m128i masked) {
+    x = _mm_xor_si128(x, offset);
+    const __m128i drop = _mm_or_si128(_mm_cmpgt_epi16(x, limit), masked);
+    most = _mm_max_epi16(most, _mm_or_si128(_mm_andnot_si128(drop, x), _mm_and_si128(drop, offset)));
+  };
+  const __m128i none = _mm_setzero_si128();
   if (count >= 8) {
-    const __m128i offset = _mm_set1_epi16(static_cast<int16_t>(-32768));
-    const __m128i limit = _mm_set1_epi16(static_cast<int16_t>(bound ^ 0x8000u));
-    __m128i most = _mm_set1_epi16(static_cast<int16_t>(start ^ 0x8000u));
-    for (; k + 8 <= count; k += 8) {
-      const __m128i x =
-          _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + k)), offset);
-      const __m128i above = _mm_cmpgt_epi16(x, limit);
-      most = _mm_max_epi16(most, _mm_or_si128(_mm_andnot_si128(above, x), _mm_and_si128(above, offset)));
-    }
-    most = _mm_max_epi16(most, _mm_srli_si128(most, 8));
-    most = _mm_max_epi16(most, _mm_srli_si128(most, 4));
-    most = _mm_max_epi16(most, _mm_srli_si128(most, 2));
-    best = (static_cast<uint32_t>(_mm_cvtsi128_si32(most)) & 0xFFFFu) ^ 0x8000u;
+    uint32_t k = 0;
+    for (; k + 8 <= count; k += 8) fold(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + k)), none);
+    if (k < count) fold(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + count - 8)), none);
+  } else {
+    const __m128i lane = _mm_set_epi16(7, 6, 5, 4, 3, 2, 1, 0);
+    const __m128i past = _mm_cmpgt_epi16(lane, _mm_set1_epi16(static_cast<int16_t>(count - 1)));
+    fold(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v)), past);
   }
-#endif
-  for (; k < count; ++k) {
+  most = _mm_max_epi16(most, _mm_srli_si128(most, 8));
+  most = _mm_max_epi16(most, _mm_srli_si128(most, 4));
+  most = _mm_max_epi16(most, _mm_srli_si128(most, 2));
+  return (static_cast<uint32_t>(_mm_cvtsi128_si32(most)) & 0xFFFFu) ^ 0x8000u;
+#else
+  uint32_t best = start;
+  for (uint32_t k = 0; k < count; ++k) {
     const uint32_t p = v[k];
     best = std::max(best, p <= bound ? p : 0u);
   }
   return best;
+#endif
+}
+
+// A node's record as it closes, its jump not yet set. Where the fields lie
+// in memory as in two 8-byte words of the machine, in two stores (the
+// compiler writes the eight fields of a TreeNode one by one).
+inline void WriteNode(TreeNode& to, uint32_t key, uint32_t parent, uint32_t depth, uint32_t minPos,
+                      uint32_t first, uint32_t end) {
+  if constexpr (kelp::kLittleEndian && sizeof(TreeNode) == 16 && offsetof(TreeNode, depth) == 6 &&
+                offsetof(TreeNode, height) == 14) {
+    // key, parent, jump 0, depth; minPos, first, end, height unknown.
+    const uint64_t low = key | parent << 16 | uint64_t{depth} << 48;
+    const uint64_t high = minPos | first << 16 | uint64_t{end} << 32 | uint64_t{MatchTree::kUnknownHeight} << 48;
+    auto* bytes = reinterpret_cast<uint8_t*>(&to);
+    kelp::StoreNative(bytes, low);
+    kelp::StoreNative(bytes + 8, high);
+  } else {
+    to = TreeNode{static_cast<uint16_t>(key),    static_cast<uint16_t>(parent), 0,
+                  static_cast<uint16_t>(depth),  static_cast<uint16_t>(minPos), static_cast<uint16_t>(first),
+                  static_cast<uint16_t>(end),    MatchTree::kUnknownHeight};
+  }
 }
 
 }  // namespace
@@ -52,10 +86,11 @@ uint32_t LargestAtMost(const uint16_t* v, uint32_t count, uint32_t bound, uint32
 // lives in registers, and a node's record is written once, whole, when it
 // closes.
 void MatchTree::Build(const uint8_t* text, int32_t n, const int32_t* sa, const int32_t* lcp) {
-  uint16_t* stackId = scratch[0];
-  uint16_t* stackDepth = scratch[1];
-  uint16_t* stackFirst = scratch[2];
-  uint16_t* stackOldest = scratch[3];
+  // The open intervals below the top, one 8-byte entry each (id, depth,
+  // first and oldest candidate, 16 bits apiece) in the first four rows of
+  // scratch: a push and a pop are one store and one load, not four.
+  uint8_t* stack = reinterpret_cast<uint8_t*>(scratch);
+  static_assert(sizeof scratch[0] * 4 >= 8 * kMatchTreeMost, "the stack fits four rows of scratch");
   // Until the pass replaces it by the leaf's parent, each position's entry
   // holds the position itself when it is a candidate, kNoCandidate if not.
   // (StartsNode, without branches: on few symbols either way is as likely.)
@@ -81,10 +116,7 @@ void MatchTree::Build(const uint8_t* text, int32_t n, const int32_t* sa, const i
     // interval of depth h opens above the top if h is deeper.
     const uint32_t candidate = candidateByRank[r - 1];
     if (h > topDepth) {
-      stackId[sp] = static_cast<uint16_t>(topId);
-      stackDepth[sp] = static_cast<uint16_t>(topDepth);
-      stackFirst[sp] = static_cast<uint16_t>(topFirst);
-      stackOldest[sp] = static_cast<uint16_t>(topOldest);
+      kelp::StoreNative<uint64_t>(stack + 8 * sp, topId | topDepth << 16 | uint64_t{topFirst} << 32 | uint64_t{topOldest} << 48);
       ++sp;
       topId = nodes++;
       topDepth = h;
@@ -98,27 +130,26 @@ void MatchTree::Build(const uint8_t* text, int32_t n, const int32_t* sa, const i
     while (h < topDepth) {
       // The top closes; its parent is the interval below, or one of depth
       // h that opens in its place holding its candidates.
-      const uint32_t below = sp - 1;
-      const uint32_t belowDepth = stackDepth[below];
+      const uint64_t below = kelp::Load64(stack + 8 * (sp - 1));
+      const uint32_t belowDepth = static_cast<uint32_t>(below >> 16) & 0xFFFF;
       const bool inPlace = h > belowDepth;
-      const uint32_t parent = inPlace ? nodes : stackId[below];
+      const uint32_t parent = inPlace ? nodes : static_cast<uint32_t>(below) & 0xFFFF;
       const uint32_t parentDepth = inPlace ? h : belowDepth;
       const uint32_t key = topDepth < 3 ? 0 : std::min<uint32_t>(topOldest + parentDepth, 0xFFFF);
-      node[topId] = TreeNode{static_cast<uint16_t>(key),       static_cast<uint16_t>(parent),
-                             0,                                static_cast<uint16_t>(topDepth),
-                             static_cast<uint16_t>(topOldest), static_cast<uint16_t>(topFirst),
-                             static_cast<uint16_t>(kept),      kUnknownHeight};
+      WriteNode(node[topId], key, parent, topDepth, topOldest, topFirst, kept);
       topId = parent;
       topDepth = parentDepth;
       if (inPlace) {
         ++nodes;
         break;
       }
-      topFirst = stackFirst[below];
-      topOldest = std::min<uint32_t>(stackOldest[below], topOldest);
+      topFirst = static_cast<uint32_t>(below >> 32) & 0xFFFF;
+      topOldest = std::min(static_cast<uint32_t>(below >> 48), topOldest);
       --sp;
     }
   }
+  // Readable past the last candidate for the scans of short ranges.
+  std::fill(bySuffix + kept, bySuffix + kept + kScanPad, uint16_t{0});
   // The root, of depth 0, never closes in the pass.
   node[0] = TreeNode{0, 0, 0, 0, static_cast<uint16_t>(topOldest), 0, static_cast<uint16_t>(kept), 0};
 
@@ -134,14 +165,19 @@ bool MatchTree::Search(int32_t i, int32_t& length, int32_t& position) {
   if (i < 3) return false;
   const auto at = static_cast<uint32_t>(i);
   // Up to the first ancestor with key < i; the keys fall going up, so a
-  // jump whose target still has key >= i passes only such nodes.
+  // jump whose target still has key >= i passes only such nodes. Nearly
+  // every search ends within a few steps of its leaf: those are taken one
+  // parent at a time, since setting a node's jump sets those of all its
+  // ancestors that lack one, a chain of dependent reads to the top that on
+  // few symbols cost more than the searches' own steps. Only a walk that
+  // goes on past them sets and takes jumps, which bounds it as before.
   uint32_t u = leafParent[i];
   if (u == kShallowLeaf) return false;
-  while (node[u].key >= at) {
+  for (uint32_t steps = 0; node[u].key >= at; ++steps) {
     const uint32_t parent = node[u].parent;
-    if (node[parent].key < at) {  // the most common end, and no jump needed
+    if (steps < kParentSteps) {
       u = parent;
-      break;
+      continue;
     }
     SetJumps(u);
     const uint32_t jump = node[u].jump;

@@ -18,8 +18,10 @@
 // d(parent) does not rise), so skew-binary jump pointers (each node's jump
 // leads to an ancestor so that the jumps from any node span its depth in
 // O(log) steps) find that node in O(log depth) however deep the tree is.
-// They are set as searches first need them, each node's once a block: the
-// searches of a periodic block, whose tree is one long path, need few.
+// A search takes its first few steps one parent at a time, where nearly
+// all end, and only then jumps. Jumps are set as searches first need them,
+// each node's once a block: the searches of a periodic block, whose tree
+// is one long path, need few.
 //
 // The winner: when i - minPos(u) < d(u), minPos(u) alone reaches the value.
 // Otherwise the value is d(u), and every candidate of u at most i - d(u)
@@ -63,6 +65,8 @@ struct MatchTree {
   // that does not never builds it.
   static constexpr uint32_t kScanMost = 2048;
   static constexpr uint32_t kScanAllowance = 128 * kMatchTreeMost;
+  // Steps up a search takes one parent at a time before it takes jumps.
+  static constexpr uint32_t kParentSteps = 8;
 
   TreeNode node[kMatchTreeMost];
   // By position: the deepest interval holding it, or kShallowLeaf when that
@@ -70,7 +74,10 @@ struct MatchTree {
   // has fewer than 65535 nodes).
   uint16_t leafParent[kMatchTreeMost];
   static constexpr uint16_t kShallowLeaf = 0xFFFF;
-  uint16_t bySuffix[kMatchTreeMost];    // candidates' positions, in suffix order
+  // Candidates' positions, in suffix order, and zeros past them, so that a
+  // scan reads 8 at a time from any start.
+  static constexpr int32_t kScanPad = 8;
+  uint16_t bySuffix[kMatchTreeMost + kScanPad];
   int32_t positions;  // n, as built
   int32_t candidateCount;
   uint32_t scanMost;       // kScanMost, set by Build (a test may lower both)
@@ -78,10 +85,10 @@ struct MatchTree {
   bool waveletBuilt;
   PositionWavelet candidates;  // bySuffix, once built
   static constexpr uint16_t kUnknownHeight = 0xFFFF;
-  // Scratch: the stack of open intervals below the top (ids, depths,
-  // first candidates, oldest candidates), of which the first two rows are
-  // then the wavelet's input and scratch, and the third the nodes whose
-  // jumps are being set; the candidates in suffix order.
+  // Scratch: the stack of open intervals below the top, 8 bytes an entry
+  // over the first four rows, of which the first two rows are then the
+  // wavelet's input and scratch, and the third the nodes whose jumps are
+  // being set; the candidates in suffix order.
   uint16_t scratch[5][kMatchTreeMost + 1];
 
   // Builds the tree for text[0 .. n - 1], 1 <= n <= kMatchTreeMost, from its

@@ -13,6 +13,10 @@
 #include "byte_counts.h"
 #include "common/memory_access.h"
 #include "shared_prefix.h"
+#include "suffix_types.h"
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 namespace kelp::lz77 {
 namespace {
@@ -20,8 +24,12 @@ namespace {
 // Scratch handed out downwards through the levels of the recursion.
 struct Scratch {
   int32_t* words;
-  uint8_t* flags;
-  // Words that no level keeps anything in, for the sort of names by prefixes.
+  // Room for the LMS positions of the first level (and of the next ones
+  // while it lasts); the levels past it take theirs from the top of spare.
+  int32_t* lists;
+  int32_t listWords;
+  // Words for the sort of names by prefixes, below the levels' type bits
+  // (and lists) taken from their top.
   int32_t* spare;
   int32_t spareWords;
   int32_t* Words(int32_t n) {
@@ -29,10 +37,20 @@ struct Scratch {
     words += n;
     return p;
   }
-  uint8_t* Flags(int32_t n) {
-    uint8_t* p = flags;
-    flags += n;
-    return p;
+  // Bit words for the types, from the top of spare.
+  uint32_t* Bits(int32_t n) {
+    spareWords -= n;
+    return reinterpret_cast<uint32_t*>(spare + spareWords);
+  }
+  int32_t* List(int32_t n) {
+    if (n <= listWords) {
+      int32_t* p = lists;
+      lists += n;
+      listWords -= n;
+      return p;
+    }
+    spareWords -= n;
+    return spare + spareWords;
   }
 };
 
@@ -44,7 +62,7 @@ class InducedSort {
         n_(n),
         alphabet_(alphabet),
         sa_(sa),
-        isS_(scratch.Flags(n)),
+        isS_(scratch.Bits(2 * ((n + 63) / 64 + 1))),
         counts_(scratch.Words(alphabet)),
         bucket_(scratch.Words(alphabet)),
         scratch_(scratch) {}
@@ -59,21 +77,30 @@ class InducedSort {
     const int32_t lmsCount = NameLmsSubstrings();
     SortLmsSuffixes(lmsCount);
     PlaceLmsSuffixes(lmsCount);
-    if (KeepBucket()) {
-      InduceLKeepingBucket();
-      InduceSKeepingBucket();
-    } else {
-      InduceLInBlocks();
-      InduceSInBlocks();
-    }
+    InduceL();
+    InduceS();
   }
 
  private:
-  // A position's flags: kS for an S position, kLms as well for an LMS one,
-  // so that testing for LMS, done at random positions, is one load and no
-  // branch. For 0 <= i < n.
-  static constexpr uint8_t kS = 1;
-  static constexpr uint8_t kLms = 2;
+  // Whether position i is S, from its bit: the bit words of a level take
+  // n / 8 bytes, which stay in the first-level cache as the passes test
+  // positions at random. Bit i + 2 is position i's, so that the passes
+  // test i = sa[r] - 1 without a test of their own for an empty rank (-1,
+  // i = -2) or position 0 (i = -1): bits 0 and 1 say that neither
+  // induces, S for an L pass and L for an S pass (LimitTo).
+  static uint32_t IsS(const uint32_t* isS, int32_t i) {
+    const auto bit = static_cast<uint32_t>(i + 2);
+    return (isS[bit >> 5] >> (bit & 31)) & 1;
+  }
+  enum Pass { kL, kS };
+  void LimitTo(Pass pass) {
+    if (pass == kL) {
+      isS_[0] |= 3u;
+    } else {
+      isS_[0] &= ~3u;
+    }
+  }
+
   // The reduced string is sorted by prefixes when at least one name in
   // this many is distinct.
   static constexpr int32_t kNamesPerPrefixSort = 4;
@@ -81,33 +108,58 @@ class InducedSort {
   static constexpr int32_t kBlock = 256;
   static constexpr int32_t kShortestBlock = 16;
   static constexpr int32_t kPlainSteps = 128;
+  static constexpr int32_t kStretch = 2048;
+  static constexpr int32_t kSampledRanks = 256;
   // The length stored for the last LMS substring, which runs into the
   // sentinel and equals no other; every other is at least 2.
   static constexpr int32_t kRunsIntoSentinel = 0;
-  bool IsLms(int32_t i) const { return (isS_[i] & kLms) != 0; }
 
-  // The type of i + 1 stays in a register from one step to the next, and
-  // each position's flags are stored once, when the type before it is known.
-  // The LMS positions go, in text order, to the end of the spare words.
-  // Locals, as a store of a flag byte could change any member as far as
-  // the compiler knows.
+  // The types 64 positions a step from the end, into the bit words and
+  // the list of LMS positions in text order (an LMS position is an S
+  // position after an L one; 0 is none). Each word's LMS positions are
+  // known once the word below it is, and go to the list from its top down,
+  // each word's in rising order (the loop over them waits one step on each
+  // lowest bit cleared, not on a count of leading zeros).
   void ClassifyAndCount() {
     const Symbol* s = s_;
-    uint8_t* flags = isS_;
-    int32_t* list = scratch_.spare;
-    int32_t w = n_ / 2 + 1;  // LMS positions are at least 2 apart, and not 0
-    uint8_t next = 0;        // n - 1 is L
-    for (int32_t i = n_ - 2; i >= 0; --i) {
-      const uint8_t isS = (s[i] < s[i + 1]) | ((s[i] == s[i + 1]) & next);  // no branch
-      const uint8_t lms = next & ~isS & kS;
-      flags[i + 1] = static_cast<uint8_t>(next | (lms << 1));
-      list[w - 1] = i + 1;
-      w -= lms;
-      next = isS;
+    const int32_t n = n_;
+    const int32_t room = n / 2 + 1;  // LMS positions are at least 2 apart, and not 0
+    int32_t* list = scratch_.List(room);
+    int32_t top = room;
+    uint64_t upper = 0;  // the S positions of the word above
+    const auto listLms = [&](uint64_t lms, int32_t base) {
+      top -= std::popcount(lms);
+      int32_t* to = list + top;
+      for (; lms != 0; lms &= lms - 1) *to++ = base + std::countr_zero(lms);
+    };
+    for (int32_t w = (n + 63) / 64 - 1; w >= 0; --w) {
+      const int32_t base = 64 * w;
+      uint64_t below = 0;
+      uint64_t above = 0;
+      if (base + 64 <= n - 1) {
+        CompareWithNext64(s + base, below, above);
+      } else {
+        above = ~uint64_t{0};  // n - 1 is L, as the sentinel follows it; none beyond
+        for (int32_t k = 0; base + k < n - 1; ++k) {
+          below |= static_cast<uint64_t>(s[base + k] < s[base + k + 1]) << k;
+          above ^= static_cast<uint64_t>(s[base + k] <= s[base + k + 1]) << k;
+        }
+      }
+      const uint64_t types = STypes64(below, above, upper & 1);
+      StoreBits(w + 1, upper << 2 | types >> 62);  // bit p + 2 for position p
+      if (64 * (w + 1) < n) listLms(upper & ~(upper << 1 | types >> 63), base + 64);
+      upper = types;
     }
-    flags[0] = next;
-    lmsList_ = list + w;
+    listLms(upper & ~(upper << 1 | 1), 0);
+    StoreBits(0, upper << 2);
+    lmsList_ = list + top;
+    lmsCount_ = room - top;
     CountSymbols();
+  }
+
+  void StoreBits(int32_t w, uint64_t bits) {
+    isS_[2 * w] = static_cast<uint32_t>(bits);
+    isS_[2 * w + 1] = static_cast<uint32_t>(bits >> 32);
   }
 
   void CountSymbols() {
@@ -141,205 +193,330 @@ class InducedSort {
   // L suffix one position before it. The sentinel, sorted first, gives n - 1.
   // Empty ranks (-1) and position 0 are passed over.
   //
-  // Two forms. This one keeps the bucket of the last symbol placed in a
-  // register, which a text whose ranks induce the same symbol for long
-  // stretches (runs of a short period, copies) runs through up to twice as
-  // fast, as the bucket then need not pass through memory from one step to
-  // the next, and a text whose symbols change at every other rank at two
-  // thirds of the speed. The other (InduceLInBlocks) reads and writes the
-  // bucket of each symbol it places, and counts how often the symbol
-  // changes, so that the passes after it take the form that suits the text
-  // (KeepBucket).
-  void InduceLKeepingBucket() {
+  // Two forms, chosen afresh for each stretch of kStretch ranks from what
+  // the stretch before it did (KeepsBucket). One keeps the bucket of the
+  // last symbol placed in a register, which ranks that induce the same
+  // symbol for long runs (runs of a short period, copies) go through up to
+  // twice as fast, as the bucket then need not pass through memory from one
+  // step to the next; it branches on whether each rank induces. The other
+  // reads and writes the bucket of each symbol it places, in blocks that
+  // find without a branch which ranks induce. Both count, on samples, how
+  // often the symbol placed changes and how often a rank that induces
+  // follows one that does not, or the other way round.
+  void InduceL() {
+    LimitTo(kL);
     BucketStarts();
-    const Symbol* s = s_;
-    const uint8_t* isS = isS_;
-    int32_t* sa = sa_;
-    int32_t* bucket = bucket_;
     const int32_t n = n_;
-    int32_t last = s[n - 1];
-    sa[bucket[last]++] = n - 1;
-    int32_t* at = sa + bucket[last];
-    for (int32_t r = 0; r < n; ++r) {
-      const int32_t i = sa[r];
-      if (i <= 0) continue;
-      const int32_t j = i - 1;
-      if ((isS[j] & kS) != 0) continue;
-      const int32_t c = s[j];
-      if (c != last) {
-        bucket[last] = static_cast<int32_t>(at - sa);
-        last = c;
-        at = sa + bucket[c];
-      }
-      *at++ = j;
+    sa_[bucket_[s_[n - 1]]++] = n - 1;
+    Scan scan{0, counts_[0]};
+    bool keep = false;
+    for (int32_t r = 0; r < n;) {
+      const int32_t stop = n - r < kStretch ? n : r + kStretch;
+      Stretch placed;
+      r = keep ? InduceLKeepingBucket(r, stop, placed) : InduceLInBlocks(r, stop, scan, placed);
+      keep = KeepsBucket(placed, keep);
     }
   }
 
   // S positions from right to left, into the ends of their buckets.
-  void InduceSKeepingBucket() {
+  void InduceS() {
+    LimitTo(kS);
     BucketEnds();
+    Scan scan{alphabet_ - 1, n_ - counts_[alphabet_ - 1]};
+    bool keep = false;
+    for (int32_t r = n_ - 1; r >= 0;) {
+      const int32_t stop = r < kStretch ? -1 : r - kStretch;
+      Stretch placed;
+      r = keep ? InduceSKeepingBucket(r, stop, placed) : InduceSInBlocks(r, stop, scan, placed);
+      keep = KeepsBucket(placed, keep);
+    }
+  }
+
+  // Symbols placed in a stretch, and how often one differed from the one
+  // placed before it.
+  struct Stretch {
+    int32_t placed = 0;
+    int32_t changes = 0;
+    int32_t ranks = 0;  // ranks sampled, and how often one induced and the one before did not, or back
+    int32_t flips = 0;
+  };
+  // Whether the next stretch keeps the bucket in a register: the symbols
+  // changed seldom enough, or so often that the branch on a change is as
+  // good as always taken, and whether a rank induces changed at fewer than
+  // one rank in eight, so that the branch on it is mostly right. Fewer than
+  // 64 ranks sampled leave the form as it was.
+  static bool KeepsBucket(const Stretch& t, bool before) {
+    if (t.ranks < 64) return before;
+    return 8 * t.flips < t.ranks && (4 * t.changes < t.placed || 20 * t.changes > 19 * t.placed);
+  }
+  // The bucket holding the rank that the blocks have reached, and its end
+  // (its start for an S pass).
+  struct Scan {
+    int32_t bucket;
+    int32_t edge;
+  };
+
+  // The form that keeps a bucket, ranks r .. stop - 1; returns stop. The
+  // first kSampledRanks count how often the ranks that induce change to
+  // ranks that do not, or back (a branch on each in this form).
+  int32_t InduceLKeepingBucket(int32_t r, int32_t stop, Stretch& placed) {
+    const int32_t sampled = stop - r < kSampledRanks ? stop : r + kSampledRanks;
+    return InduceLKeepingBucket<false>(InduceLKeepingBucket<true>(r, sampled, placed), stop, placed);
+  }
+  int32_t InduceSKeepingBucket(int32_t r, int32_t stop, Stretch& placed) {
+    const int32_t sampled = r - stop < kSampledRanks ? stop : r - kSampledRanks;
+    return InduceSKeepingBucket<false>(InduceSKeepingBucket<true>(r, sampled, placed), stop, placed);
+  }
+  template <bool kSample>
+  int32_t InduceLKeepingBucket(int32_t r, int32_t stop, Stretch& placed) {
     const Symbol* s = s_;
-    const uint8_t* isS = isS_;
+    const uint32_t* isS = isS_;
     int32_t* sa = sa_;
     int32_t* bucket = bucket_;
     int32_t last = 0;
     int32_t* at = sa + bucket[0];
-    for (int32_t r = n_ - 1; r >= 0; --r) {
-      const int32_t i = sa[r];
-      if (i <= 0) continue;
-      const int32_t j = i - 1;
-      if ((isS[j] & kS) == 0) continue;
+    int32_t count = 0;
+    int32_t changes = 0;
+    int32_t flips = 0;
+    uint32_t before = 0;
+    if constexpr (kSample) placed.ranks += stop - r;
+    for (; r < stop; ++r) {
+      const int32_t j = sa[r] - 1;
+      const uint32_t passes = IsS(isS, j);
+      if constexpr (kSample) {
+        flips += static_cast<int32_t>(passes ^ before);
+        before = passes;
+      }
+      if (passes != 0) continue;
       const int32_t c = s[j];
       if (c != last) {
         bucket[last] = static_cast<int32_t>(at - sa);
         last = c;
         at = sa + bucket[c];
+        ++changes;
       }
-      *--at = j;
+      *at++ = j;
+      ++count;
     }
+    bucket[last] = static_cast<int32_t>(at - sa);
+    placed.placed += count;
+    placed.changes += changes;
+    placed.flips += flips;
+    return r;
   }
 
-  // The L pass in blocks of ranks that no store of the block can reach:
-  // first which ranks of the block induce, found without a branch (the
-  // loads of the types then overlap instead of each waiting for a
-  // mispredicted branch), then their positions stored into the buckets.
-  // A block stops at the next slot that the bucket being scanned will
-  // fill, as a rank there is not known until the slots before it have
-  // induced theirs; every other store goes beyond the block.
-  void InduceLInBlocks() {
-    BucketStarts();
+  template <bool kSample>
+  int32_t InduceSKeepingBucket(int32_t r, int32_t stop, Stretch& placed) {
     const Symbol* s = s_;
-    const uint8_t* isS = isS_;
+    const uint32_t* isS = isS_;
+    int32_t* sa = sa_;
+    int32_t* bucket = bucket_;
+    int32_t last = 0;
+    int32_t* at = sa + bucket[0];
+    int32_t count = 0;
+    int32_t changes = 0;
+    int32_t flips = 0;
+    uint32_t before = 1;
+    if constexpr (kSample) placed.ranks += r - stop;
+    for (; r > stop; --r) {
+      const int32_t j = sa[r] - 1;
+      const uint32_t passes = IsS(isS, j) ^ 1;
+      if constexpr (kSample) {
+        flips += static_cast<int32_t>(passes ^ before);
+        before = passes;
+      }
+      if (passes != 0) continue;
+      const int32_t c = s[j];
+      if (c != last) {
+        bucket[last] = static_cast<int32_t>(at - sa);
+        last = c;
+        at = sa + bucket[c];
+        ++changes;
+      }
+      *--at = j;
+      ++count;
+    }
+    bucket[last] = static_cast<int32_t>(at - sa);  // the fill slots, for naming too
+    placed.placed += count;
+    placed.changes += changes;
+    placed.flips += flips;
+    return r;
+  }
+
+  // The L pass in blocks of ranks that no store of the block can reach,
+  // from r until stop or a little past it; returns where it stopped. First
+  // which ranks of the block induce, found without a branch (the loads of
+  // the types then overlap instead of each waiting for a mispredicted
+  // branch), then their positions stored into the buckets. A block stops
+  // at the next slot that the bucket being scanned will fill, as a rank
+  // there is not known until the slots before it have induced theirs;
+  // every other store goes beyond the block.
+  int32_t InduceLInBlocks(int32_t r, int32_t stop, Scan& scan, Stretch& placed) {
+    const Symbol* s = s_;
+    const uint32_t* isS = isS_;
     int32_t* sa = sa_;
     int32_t* bucket = bucket_;
     const int32_t* counts = counts_;
     const int32_t n = n_;
-    int32_t last = s[n - 1];
-    sa[bucket[last]++] = n - 1;
-    int32_t changes = 0;
-    int32_t placed = 0;
     int32_t induced[kBlock];
-    int32_t scanned = 0;  // the bucket holding rank r, and its end
-    int32_t scannedEnd = counts[0];
-    for (int32_t r = 0; r < n;) {
-      while (r >= scannedEnd) scannedEnd += counts[++scanned];
-      const int32_t fill = bucket[scanned];
-      int32_t end = fill > r ? fill : scannedEnd;
+    bool sample = true;
+    while (r < stop) {
+      while (r >= scan.edge) scan.edge += counts[++scan.bucket];
+      const int32_t fill = bucket[scan.bucket];
+      if constexpr (sizeof(Symbol) == 1) {
+        if (fill <= r && r < firstLms_[scan.bucket]) {
+          r = firstLms_[scan.bucket];  // the bucket's L positions are all in; empty up to its LMS ones
+          continue;
+        }
+      }
+      int32_t end = fill > r ? fill : scan.edge;
       end = end - r < kBlock ? end : r + kBlock;
       if (end - r < kShortestBlock) {
         // Too short to pay for its second loop: plain steps for a while.
-        for (const int32_t stop = n - r < kPlainSteps ? n : r + kPlainSteps; r < stop; ++r) {
-          const int32_t i = sa[r];
-          if (i <= 0) continue;
-          const int32_t j = i - 1;
-          if ((isS[j] & kS) != 0) continue;
+        int32_t last = -1;
+        uint32_t before = 1;
+        const int32_t plainStop = n - r < kPlainSteps ? n : r + kPlainSteps;
+        placed.ranks += plainStop - r;
+        for (; r < plainStop; ++r) {
+          const int32_t j = sa[r] - 1;
+          const uint32_t passes = IsS(isS, j);
+          placed.flips += static_cast<int32_t>(passes ^ before);
+          before = passes;
+          if (passes != 0) continue;
           const int32_t c = s[j];
           sa[bucket[c]++] = j;
-          changes += c != last;
+          placed.changes += c != last;
           last = c;
-          ++placed;
+          ++placed.placed;
         }
         continue;
       }
       int32_t count = 0;
+      if (sample) {
+        uint32_t before = 1;
+        placed.ranks += end - r;
+        for (; r < end; ++r) {
+          const int32_t j = sa[r] - 1;
+          const uint32_t induces = IsS(isS, j) ^ 1;
+          induced[count] = j;
+          count += induces;
+          placed.flips += static_cast<int32_t>(induces ^ before);
+          before = induces;
+        }
+      }
       for (; r < end; ++r) {
-        const int32_t j = sa[r] - 1;  // -2 for an empty rank
-        const int32_t at = j < 0 ? 0 : j;
+        const int32_t j = sa[r] - 1;
         induced[count] = j;
-        count += (j >= 0) & ((isS[at] & kS) ^ 1);
+        count += IsS(isS, j) ^ 1;
       }
-      for (int32_t k = 0; k < count; ++k) {
-        const int32_t j = induced[k];
-        const int32_t c = s[j];
-        sa[bucket[c]++] = j;
-        changes += c != last;
-        last = c;
+      if (sample) {
+        int32_t last = -1;
+        for (int32_t k = 0; k < count; ++k) {
+          const int32_t j = induced[k];
+          const int32_t c = s[j];
+          sa[bucket[c]++] = j;
+          placed.changes += c != last;
+          last = c;
+        }
+        placed.placed += count;
+        sample = false;
+      } else {
+        for (int32_t k = 0; k < count; ++k) {
+          const int32_t j = induced[k];
+          sa[bucket[s[j]]++] = j;
+        }
       }
-      placed += count;
     }
-    changes_ += changes;
-    placed_ += placed;
+    return r;
   }
 
   // The S pass in blocks, from right to left: a block stops at the lowest
-  // slot that the bucket being scanned has filled.
-  void InduceSInBlocks() {
-    BucketEnds();
+  // slot that the bucket being scanned has filled, so that a block holds
+  // either S positions of its bucket or L ones.
+  int32_t InduceSInBlocks(int32_t r, int32_t stop, Scan& scan, Stretch& placed) {
     const Symbol* s = s_;
-    const uint8_t* isS = isS_;
+    const uint32_t* isS = isS_;
     int32_t* sa = sa_;
     int32_t* bucket = bucket_;
     const int32_t* counts = counts_;
-    int32_t last = 0;
-    int32_t changes = 0;
-    int32_t placed = 0;
     int32_t induced[kBlock];
-    int32_t scanned = alphabet_ - 1;  // the bucket holding rank r, and its start
-    int32_t scannedStart = n_ - counts[scanned];
-    for (int32_t r = n_ - 1; r >= 0;) {
-      while (r < scannedStart) scannedStart -= counts[--scanned];
-      const int32_t fill = bucket[scanned];
-      int32_t start = fill <= r ? fill : scannedStart;
+    bool sample = true;
+    while (r > stop) {
+      while (r < scan.edge) scan.edge -= counts[--scan.bucket];
+      const int32_t fill = bucket[scan.bucket];
+      int32_t start = fill <= r ? fill : scan.edge;
       start = r - start < kBlock ? start : r - kBlock + 1;
       if (r - start + 1 < kShortestBlock) {
-        for (const int32_t stop = r < kPlainSteps ? -1 : r - kPlainSteps; r > stop; --r) {
-          const int32_t i = sa[r];
-          if (i <= 0) continue;
-          const int32_t j = i - 1;
-          if ((isS[j] & kS) == 0) continue;
+        int32_t last = -1;
+        uint32_t before = 1;
+        const int32_t plainStop = r < kPlainSteps ? -1 : r - kPlainSteps;
+        placed.ranks += r - plainStop;
+        for (; r > plainStop; --r) {
+          const int32_t j = sa[r] - 1;
+          const uint32_t passes = IsS(isS, j) ^ 1;
+          placed.flips += static_cast<int32_t>(passes ^ before);
+          before = passes;
+          if (passes != 0) continue;
           const int32_t c = s[j];
           sa[--bucket[c]] = j;
-          changes += c != last;
+          placed.changes += c != last;
           last = c;
-          ++placed;
+          ++placed.placed;
         }
         continue;
       }
       int32_t count = 0;
+      if (sample) {
+        uint32_t before = 1;
+        placed.ranks += r - start + 1;
+        for (; r >= start; --r) {
+          const int32_t j = sa[r] - 1;
+          const uint32_t induces = IsS(isS, j);
+          induced[count] = j;
+          count += induces;
+          placed.flips += static_cast<int32_t>(induces ^ before);
+          before = induces;
+        }
+      }
       for (; r >= start; --r) {
         const int32_t j = sa[r] - 1;
-        const int32_t at = j < 0 ? 0 : j;
         induced[count] = j;
-        count += (j >= 0) & isS[at] & kS;
+        count += IsS(isS, j);
       }
-      for (int32_t k = 0; k < count; ++k) {
-        const int32_t j = induced[k];
-        const int32_t c = s[j];
-        sa[--bucket[c]] = j;
-        changes += c != last;
-        last = c;
+      if (sample) {
+        int32_t last = -1;
+        for (int32_t k = 0; k < count; ++k) {
+          const int32_t j = induced[k];
+          const int32_t c = s[j];
+          sa[--bucket[c]] = j;
+          placed.changes += c != last;
+          last = c;
+        }
+        placed.placed += count;
+        sample = false;
+      } else {
+        for (int32_t k = 0; k < count; ++k) {
+          const int32_t j = induced[k];
+          sa[--bucket[s[j]]] = j;
+        }
       }
-      placed += count;
     }
-    changes_ += changes;
-    placed_ += placed;
-  }
-
-  // Whether the symbols placed in the passes that counted them changed
-  // seldom enough, or so often that the branch on a change is as good as
-  // never taken, for the passes after them to keep the bucket of the last
-  // one in a register.
-  bool KeepBucket() const {
-    const int64_t changes = changes_;
-    const int64_t placed = placed_;
-    return 4 * changes < placed || 20 * changes > 19 * placed;
+    return r;
   }
 
   void SortLmsSubstrings() {
     for (int32_t r = 0; r < n_; ++r) sa_[r] = -1;
     BucketEnds();
     const int32_t* list = lmsList_;
-    const auto m = static_cast<int32_t>(scratch_.spare + n_ / 2 + 1 - list);
-    for (int32_t k = m - 1; k >= 0; --k) {
+    for (int32_t k = lmsCount_ - 1; k >= 0; --k) {
       const int32_t p = list[k];
       sa_[--bucket_[s_[p]]] = p;
     }
-    InduceLInBlocks();
-    if (KeepBucket()) {
-      InduceSKeepingBucket();
-    } else {
-      InduceSInBlocks();
+    if constexpr (sizeof(Symbol) == 1) {
+      for (int32_t c = 0; c < 256; ++c) firstLms_[c] = bucket_[c];
     }
+    InduceL();
+    InduceS();
   }
 
   // Symbols p .. p + 7 of a text of bytes, the first in the lowest byte.
@@ -378,16 +555,22 @@ class InducedSort {
   // end on an S position, and from there back each type follows from the
   // symbols and the type after it.
   int32_t NameLmsSubstrings() {
-    // Both moves without branches: which ranks hold LMS positions, and
-    // which name slots are taken, is as good as random. Each stores into a
-    // slot it has already read.
+    // The LMS positions are the S positions, at and above each bucket's
+    // fill slot after the S pass, with a larger symbol before them. Both
+    // moves without branches: which ranks hold LMS positions, and which
+    // name slots are taken, is as good as random. Each stores into a slot
+    // it has already read.
     int32_t m = 0;
-    for (int32_t r = 0; r < n_; ++r) {
-      const int32_t p = sa_[r];
-      sa_[m] = p;
-      m += IsLms(p);
+    for (int32_t c = 0, end = 0; c < alphabet_; ++c) {
+      end += counts_[c];
+      for (int32_t r = bucket_[c]; r < end; ++r) {
+        const int32_t p = sa_[r];
+        sa_[m] = p;
+        m += (p > 0) & (s_[p > 0 ? p - 1 : 0] > c);
+      }
     }
-    for (int32_t r = m; r < n_; ++r) sa_[r] = -1;
+    const int32_t lastSlot = m + (n_ - 1) / 2;  // below n, as m <= (n - 1) / 2
+    for (int32_t r = m; r <= lastSlot; ++r) sa_[r] = -1;
     names_ = 0;
     if (m == 0) return 0;
     // Each LMS substring's length, from the list in text order, in the slot
@@ -416,7 +599,7 @@ class InducedSort {
       previousLength = length;
       slot[p / 2] = names - 1;
     }
-    for (int32_t r = n_ - 1, j = n_ - 1; r >= m; --r) {
+    for (int32_t r = lastSlot, j = n_ - 1; r >= m; --r) {
       const int32_t name = sa_[r];
       sa_[j] = name;
       j -= name >= 0;
@@ -424,7 +607,6 @@ class InducedSort {
     names_ = names;
     return m;
   }
-
   // Whether the string of names repeats itself at length, which the sort
   // by prefixes would find out only after most of its work (a text that
   // repeats itself gives names that do, level after level): windows of
@@ -474,13 +656,8 @@ class InducedSort {
     } else {
       for (int32_t k = 0; k < m; ++k) sa_[reduced[k]] = k;
     }
-    // The LMS positions in text order, without a branch on each (every
-    // store goes to the slot of the next one to find).
-    for (int32_t i = 1, j = 0; j < m; ++i) {
-      reduced[j] = i;
-      j += IsLms(i);
-    }
-    for (int32_t k = 0; k < m; ++k) sa_[k] = reduced[sa_[k]];
+    const int32_t* list = lmsList_;
+    for (int32_t k = 0; k < m; ++k) sa_[k] = list[sa_[k]];
   }
 
   // The sorted LMS suffixes go to the ends of their buckets, the largest
@@ -499,19 +676,57 @@ class InducedSort {
   int32_t n_;
   int32_t alphabet_;
   int32_t* sa_;
-  uint8_t* isS_;
+  uint32_t* isS_;  // bit i % 32 of word i / 32: whether position i is S
   int32_t* counts_;
   int32_t* bucket_;
   Scratch& scratch_;
-  // The LMS positions in text order, in the spare words until the names
-  // are given.
+  // The LMS positions in text order.
   const int32_t* lmsList_ = nullptr;
+  int32_t lmsCount_ = 0;
+  // For a text of bytes, the rank of each bucket's first LMS position
+  // (its end when it has none) as the passes begin: the ranks between a
+  // bucket's L positions and these are empty then, and the L passes pass
+  // over them.
+  int32_t firstLms_[256];
   int32_t names_ = 0;
-  // Symbols placed by the passes that count them, and how often one
-  // differed from the one placed before it.
-  int32_t placed_ = 0;
-  int32_t changes_ = 0;
 };
+
+// The bytes that the 16 at a and at b share from their start, 16 when all
+// do. On x86-64, which always has SSE2, one compare of the 16 and the
+// first unequal byte of its mask, with no branch: on three to five symbols
+// the first 8 bytes are equal about as often as not, and a branch on them
+// is guessed wrong that often (2.5 times faster than two 8-byte compares on
+// four symbols). Elsewhere two 8-byte compares, the second only when the
+// first halves are equal.
+inline int32_t SharedOf16(const uint8_t* a, const uint8_t* b) {
+#if defined(__x86_64__)
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+  const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+  const auto equal = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));  // bit k: byte k
+  return std::countr_zero(~equal);  // bits 16 and up of ~equal are set
+#else
+  const uint64_t d0 = kelp::Load64(a) ^ kelp::Load64(b);
+  if (d0 != 0) return kelp::EqualBytes(d0);
+  return 8 + kelp::EqualBytes(kelp::Load64(a + 8) ^ kelp::Load64(b + 8));  // 16 when all equal
+#endif
+}
+
+// The same for 32 bytes: on x86-64 two compares of 16 and one mask, again
+// with no branch.
+inline int32_t SharedOf32(const uint8_t* a, const uint8_t* b) {
+#if defined(__x86_64__)
+  const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+  const __m128i y0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+  const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16));
+  const __m128i y1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16));
+  const auto equal = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x0, y0))) |
+                     static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x1, y1))) << 16;
+  return std::countr_zero(~uint64_t{equal});  // 32 when all are equal
+#else
+  const int32_t first = SharedOf16(a, b);
+  return first < 16 ? first : 16 + SharedOf16(a + 16, b + 16);
+#endif
+}
 
 // Each position's prefix shared with the suffix sorted just before it,
 // BuildSharedByRank's way for texts whose suffixes share long prefixes
@@ -523,46 +738,59 @@ class InducedSort {
 //
 // Carried from one position to the next, the length makes each position's
 // loads wait for the one before, a random read of the text and a compare
-// each. Where it is shorter than 16, the position is compared afresh from
-// its start, 16 bytes in two loads, which the processor can begin before
-// the position before it is done; only longer lengths are carried. A text
-// over three or four symbols, whose lengths are near log(n) / log(symbols),
-// 8 to 12 here, is then nearly all afresh (over three, half the time of
-// afresh with 8 bytes); over two symbols, near 16, about half of it is.
+// each. So the two halves of the text go side by side, each carrying its
+// own length (the second half's first from nothing), two such chains in
+// flight at once (four gained less on long repeats). Where a length is
+// shorter than 16, the position is compared afresh from its start, 16
+// bytes at once (SharedOf16), which the processor can begin before the
+// position before it is done; only longer lengths are carried. A text over
+// three or four symbols, whose lengths are near log(n) / log(symbols), 8
+// to 12 here, is then nearly all afresh; over two symbols, near 16, about
+// half of it is.
 void BuildSharedByPosition(const uint8_t* text, int32_t n, const SuffixTables& t) {
   int32_t* shared = t.spare;
   shared[t.sa[0]] = n;
   for (int32_t r = 1; r < n; ++r) shared[t.sa[r]] = t.sa[r - 1];
   const int32_t lastAfresh = n - 16;  // the last start with 16 bytes to read
-  int32_t h = 0;
-  for (int32_t p = 0; p < n; ++p) {
+  // Position p, given h, a lower bound of its length, that becomes the
+  // next position's.
+  auto step = [&](int32_t p, int32_t& h) {
     const int32_t q = shared[p];
     if (h < 16 && p <= lastAfresh && q <= lastAfresh) {
-      const uint64_t d0 = kelp::Load64(text + p) ^ kelp::Load64(text + q);
-      const uint64_t d1 = kelp::Load64(text + p + 8) ^ kelp::Load64(text + q + 8);
-      h = d0 != 0 ? kelp::EqualBytes(d0) : 8 + kelp::EqualBytes(d1);  // 16 when all equal
+      h = SharedOf16(text + p, text + q);
       if (h == 16) h = SharedPrefix(text, n, p, q, 16);
     } else {
       h = q == n ? 0 : SharedPrefix(text, n, p, q, h);
     }
     shared[p] = h;
     h -= h > 0;
+  };
+  const int32_t half = n / 2;
+  int32_t first = 0, second = 0;
+  for (int32_t p = 0; p < half; ++p) {
+    step(p, first);
+    step(p + half, second);
   }
+  if (n % 2 != 0) step(n - 1, second);
 }
 
 // The prefix lengths in rank order, lcp[r] for the suffixes of ranks r - 1
-// and r. Each pair is compared afresh from its start, 16 bytes in two
-// loads: no length is carried, so the loads of many ranks are in flight at
-// once, and the tree reads the lengths in this order without a gather.
-// Pairs that share 16 bytes or more go on 8 bytes a load within an
-// allowance of about half a load a rank. A block that spends it before
-// half its ranks, or where such pairs are more than three in four after
-// the first 1024 ranks, is done wholly in text order
+// and r. Each pair is compared afresh from its start, 16 bytes at once
+// (SharedOf16), or 32 (SharedOf32) in a block where more than one pair in
+// four of the first 1024 ranks share 16 or more, as over two symbols, where
+// half of them do and a branch on it would be guessed wrong that often: no
+// length is carried, so the loads of many ranks are in flight at once, and
+// the tree reads the lengths in this order without a gather.
+// Pairs that share all the bytes compared (long pairs) go on 8 bytes a
+// load within an allowance of about half a load a rank. A block that spends
+// it before half its ranks, or where long pairs are more than three in four
+// after the first 1024 ranks, is done wholly in text order
 // (BuildSharedByPosition, whose cost does not grow with the lengths);
 // otherwise the pairs left are marked by position and done in text order
 // after the rest, each carrying the length of the position before it when
 // that one was left too (it shares at least one byte less, and all of them
-// at least 16), so that their cost does not grow with the lengths either.
+// at least the bytes compared), so that their cost does not grow with the
+// lengths either.
 void BuildSharedByRank(const uint8_t* text, int32_t n, const SuffixTables& t) {
   int32_t* lcp = t.lcp;
   int32_t* rankOf = t.spare;  // by position, for the pairs left
@@ -570,43 +798,50 @@ void BuildSharedByRank(const uint8_t* text, int32_t n, const SuffixTables& t) {
   const int32_t leftWords = n / 32 + 1;
   bool anyLeft = false;
   lcp[0] = 0;
-  const int32_t lastAfresh = n - 16;  // the last start with 16 bytes to read
-  int32_t allowance = 4 * n;          // bytes compared beyond the first 16
-  int32_t longPairs = 0;              // pairs that share 16 bytes or more so far
+  int32_t allowance = 4 * n;          // bytes compared beyond those afresh
+  int32_t longPairs = 0;              // pairs that share them all so far
   constexpr int32_t kSample = 1024;   // ranks before their share decides
   int32_t q = t.sa[0];
-  for (int32_t r = 1; r < n; ++r) {
-    const int32_t p = q;
-    q = t.sa[r];
-    int32_t h;
-    if (p <= lastAfresh && q <= lastAfresh) {
-      const uint64_t d0 = kelp::Load64(text + p) ^ kelp::Load64(text + q);
-      const uint64_t d1 = kelp::Load64(text + p + 8) ^ kelp::Load64(text + q + 8);
-      h = d0 != 0 ? kelp::EqualBytes(d0) : 8 + kelp::EqualBytes(d1);  // 16 when all equal
-      if (h == 16) {
-        ++longPairs;
-        if (allowance > 0 && (r < kSample || longPairs * 4 <= 3 * r)) {
-          h = SharedPrefix(text, n, p, q, 16);
-          allowance -= h - 16 + 8;
-        } else if (r < n / 2) {
-          // Long prefixes throughout: all of it in text order.
-          BuildSharedByPosition(text, n, t);
-          for (int32_t k = 0; k < n; ++k) lcp[k] = t.spare[t.sa[k]];
-          return;
-        } else {
-          if (!anyLeft) {
-            for (int32_t w = 0; w < leftWords; ++w) left[w] = 0;
+  // Ranks from .. to - 1 compared afresh kWidth bytes; false when the block
+  // has gone over to text order, which has then done every rank.
+  auto ranks = [&]<int32_t kWidth>(int32_t from, int32_t to) {
+    const int32_t lastAfresh = n - kWidth;  // the last start with kWidth bytes to read
+    for (int32_t r = from; r < to; ++r) {
+      const int32_t p = q;
+      q = t.sa[r];
+      int32_t h;
+      if (p <= lastAfresh && q <= lastAfresh) {
+        h = kWidth == 16 ? SharedOf16(text + p, text + q) : SharedOf32(text + p, text + q);
+        if (h == kWidth) {
+          ++longPairs;
+          if (allowance > 0 && (r < kSample || longPairs * 4 <= 3 * r)) {
+            h = SharedPrefix(text, n, p, q, kWidth);
+            allowance -= h - kWidth + 8;
+          } else if (r < n / 2) {
+            // Long prefixes throughout: all of it in text order.
+            BuildSharedByPosition(text, n, t);
+            for (int32_t k = 0; k < n; ++k) lcp[k] = t.spare[t.sa[k]];
+            return false;
+          } else {
+            if (!anyLeft) {
+              for (int32_t w = 0; w < leftWords; ++w) left[w] = 0;
+            }
+            anyLeft = true;
+            left[q >> 5] |= 1u << (q & 31);
+            rankOf[q] = r;
           }
-          anyLeft = true;
-          left[q >> 5] |= 1u << (q & 31);
-          rankOf[q] = r;
         }
+      } else {
+        h = SharedPrefix(text, n, p, q, 0);  // fewer than kWidth bytes left in one of them
       }
-    } else {
-      h = SharedPrefix(text, n, p, q, 0);  // fewer than 16 bytes left in one of them
+      lcp[r] = h;
     }
-    lcp[r] = h;
-  }
+    return true;
+  };
+  const int32_t sampled = n < kSample ? n : kSample;
+  if (!ranks.operator()<16>(1, sampled)) return;
+  const int32_t width = 4 * longPairs > kSample ? 32 : 16;
+  if (!(width == 32 ? ranks.operator()<32>(sampled, n) : ranks.operator()<16>(sampled, n))) return;
   if (!anyLeft) return;
   int32_t before = -2;  // the position done last, and its length
   int32_t beforeLength = 0;
@@ -614,7 +849,7 @@ void BuildSharedByRank(const uint8_t* text, int32_t n, const SuffixTables& t) {
     for (uint32_t bits = left[w]; bits != 0; bits &= bits - 1) {
       const int32_t p = w * 32 + std::countr_zero(bits);
       const int32_t r = rankOf[p];
-      const int32_t from = p == before + 1 && beforeLength > 16 ? beforeLength - 1 : 16;
+      const int32_t from = p == before + 1 && beforeLength > width ? beforeLength - 1 : width;
       beforeLength = SharedPrefix(text, n, p, t.sa[r - 1], from);
       before = p;
       lcp[r] = beforeLength;
@@ -627,7 +862,7 @@ void BuildSharedByRank(const uint8_t* text, int32_t n, const SuffixTables& t) {
 void SortSuffixesByInducing(const uint8_t* text, int32_t n, const SuffixTables& t) {
   if (n <= 0) return;
   // The lcp and spare tables, 2 * kSuffixBlockMax + 1 words, are free until the sort is done.
-  Scratch scratch{t.scratch, reinterpret_cast<uint8_t*>(t.scratch + 2 * kSuffixBlockMax + 1024), t.lcp,
+  Scratch scratch{t.scratch, t.scratch + 2 * kSuffixBlockMax + 1024, kSuffixBlockMax / 2 + 64, t.lcp,
                   2 * kSuffixBlockMax + 1};
   InducedSort<uint8_t>(text, n, 256, t.sa, scratch).Run();
 }

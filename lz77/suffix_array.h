@@ -19,7 +19,7 @@ inline constexpr int32_t kSuffixBlockMax = 65536;
 // up to kSuffixBlockMax bytes.
 inline constexpr int32_t kSuffixTablesWords = 3 * kSuffixBlockMax + 1 +  // sa, lcp, spare
                                               2 * kSuffixBlockMax + 1024 +  // buckets of all levels
-                                              kSuffixBlockMax / 2 + 64;     // type flags, as bytes
+                                              kSuffixBlockMax / 2 + 64;     // the first level's LMS positions
 
 struct SuffixTables {
   int32_t* sa;     // sa[r]: the position whose suffix has rank r

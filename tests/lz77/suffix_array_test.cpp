@@ -96,12 +96,20 @@ TEST(SuffixArray, MatchesPlainSortOfTheSuffixes) {
   ExpectSortedSuffixes(kelp::test::RandomBytes(rng, 3000), "3000 random bytes");
   ExpectSortedSuffixes(kelp::test::Periodic(rng, 4000, 37, 100), "period 37, noisy");
   // Long shared prefixes only among the suffixes that sort last, and among
-  // both halves of the ranks.
-  for (const bool late : {true, false}) {
-    std::vector<uint8_t> s = kelp::test::FewSymbols(rng, 3000, 4);
-    const std::vector<uint8_t> tail = Repeat(late ? "xy" : "\x01\x02", 1500);
-    s.insert(s.end(), tail.begin(), tail.end());
-    ExpectSortedSuffixes(s, late ? "4 symbols, then xy repeated" : "4 symbols, then 1 2 repeated");
+  // both halves of the ranks; over 2 symbols, long enough that the first
+  // ranks share 16 bytes often and 32 are compared afresh.
+  struct Head {
+    size_t length;
+    int symbols;
+  };
+  for (const Head head : {Head{3000, 4}, Head{40000, 2}}) {
+    for (const bool late : {true, false}) {
+      std::vector<uint8_t> s = kelp::test::FewSymbols(rng, head.length, head.symbols);
+      const std::vector<uint8_t> tail = Repeat(late ? "xy" : "\x01\x02", 1500);
+      s.insert(s.end(), tail.begin(), tail.end());
+      ExpectSortedSuffixes(s, std::to_string(head.length) + " bytes over " + std::to_string(head.symbols) +
+                                  (late ? " symbols, then xy repeated" : " symbols, then 1 2 repeated"));
+    }
   }
 }
 
@@ -210,6 +218,14 @@ TEST(SuffixArray, EachSortAloneMatchesPlainSort) {
     for (size_t i = v.size() - run; i < v.size(); ++i) v[i] = "xy"[i % 2];
     return v;
   };
+  // Pieces of 4096 bytes, four symbols at random and xy repeated in turn:
+  // the inducing passes change form from one stretch of ranks to the next,
+  // on this level and on the names' level below it.
+  std::vector<uint8_t> turns;
+  for (int k = 0; turns.size() < kSuffixBlockMax; ++k) {
+    const std::vector<uint8_t> piece = k % 2 == 0 ? kelp::test::FewSymbols(codeRng, 4096, 4) : Repeat("xy", 2048);
+    turns.insert(turns.end(), piece.begin(), piece.end());
+  }
   // A six-byte piece planted among random bytes: its positions share a key,
   // a group that doubling sorts when it has 256 members and gives up on
   // with more, however many other keys share a counter with it; and many
@@ -247,6 +263,7 @@ TEST(SuffixArray, EachSortAloneMatchesPlainSort) {
       {"a six-byte piece planted 2000 times", planted6(2000), kGivesUp},
       {"four symbols ending in 300 bytes of xy", xyRun(300), kKeepsGoing},
       {"four symbols ending in 8536 bytes of xy", xyRun(8536), kGivesUp},
+      {"pieces of four symbols and of xy in turn", turns, kEither},
       {"four symbols in four of five pieces, random bytes in the rest", pieces, kKeepsGoing},
       {"words", kelp::test::TextLike(codeRng, kSuffixBlockMax), kEither},
       {"a rare lowest byte running up to the end", sprinkled(1, 0xFE, 1), kKeepsGoing},
@@ -279,6 +296,51 @@ TEST(SuffixArray, EachSortAloneMatchesPlainSort) {
     const bool kept = ExpectEachSortMatches(c.text, c.name);
     if (c.prefixSort != kEither) {
       EXPECT_EQ(kept, c.prefixSort == kKeepsGoing) << c.name;
+    }
+  }
+}
+
+// The types that induced sorting finds 64 positions at a time: lengths on
+// either side of whole words (the last word partly filled, position n - 1
+// alone in it), runs of one byte that cross words and take their type from
+// the byte after them, one or several words away, and texts whose names
+// run the same way at the next level.
+TEST(SuffixArray, InducingFindsTypesAcrossWordsOfPositions) {
+  using kelp::test::Repeat;
+  std::mt19937_64 rng(11);
+  for (const size_t n : {63, 64, 65, 66, 127, 128, 129, 130, 192, 193}) {
+    const std::vector<uint8_t> run(n, 'b');
+    std::vector<uint8_t> risingEnd = run, fallingEnd = run, risingStart = run;
+    risingEnd.back() = 'c';
+    fallingEnd.back() = 'a';
+    risingStart.front() = 'a';
+    for (const auto& [text, what] : {std::pair{run, "one byte"}, {risingEnd, "a run, then a larger byte"},
+                                     {fallingEnd, "a run, then a smaller byte"}, {risingStart, "a smaller byte, then a run"},
+                                     {kelp::test::FewSymbols(rng, n, 2), "two symbols"}}) {
+      ExpectEachSortMatches(text, std::to_string(n) + " bytes, " + what);
+    }
+  }
+  for (const size_t run : {63, 64, 65, 130, 200}) {
+    for (const size_t at : {0, 1, 62, 63, 64, 65}) {
+      for (const uint8_t after : {'a', 'c'}) {
+        std::vector<uint8_t> s = kelp::test::FewSymbols(rng, at, 3);
+        s.insert(s.end(), run, 'b');
+        s.push_back(after);
+        const std::vector<uint8_t> tail = kelp::test::FewSymbols(rng, 70, 3);
+        s.insert(s.end(), tail.begin(), tail.end());
+        ExpectEachSortMatches(s, std::to_string(run) + " of b at " + std::to_string(at) + ", then " +
+                                     std::string(1, static_cast<char>(after)));
+      }
+    }
+  }
+  for (const char* first : {"ab", "aab", "abb"}) {
+    for (const char* then : {"ab", "aab", "abb", "abc"}) {
+      for (const size_t copies : {100, 150}) {
+        std::vector<uint8_t> s = Repeat(first, copies);
+        const std::vector<uint8_t> rest = Repeat(then, copies);
+        s.insert(s.end(), rest.begin(), rest.end());
+        ExpectEachSortMatches(s, std::string(first) + ", then " + then + ", " + std::to_string(copies) + " times each");
+      }
     }
   }
 }
