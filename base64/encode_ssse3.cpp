@@ -11,11 +11,11 @@ namespace kelp::base64 {
 
 KELP_BASE64_REALIGN_STACK KELP_BASE64_TARGET size_t EncodeBlocksSsse3(const uint8_t* src, size_t readable,
                                                                       size_t groups, char* out) {
-  return EncodeBlocks128(src, readable, groups, out, KnownStepConstants());
+  return EncodeBlocks128(src, readable, groups, out, KnownStepConstants<RangeIndex::kChain>());
 }
 
 KELP_BASE64_REALIGN_STACK KELP_BASE64_TARGET void EncodeLinesSsse3(const uint8_t* src, size_t lines, char* out) {
-  EncodeLines128(src, lines, out, KnownStepConstants());
+  EncodeLines128(src, lines, out, KnownStepConstants<RangeIndex::kChain>());
 }
 
 }  // namespace kelp::base64

@@ -11,24 +11,77 @@
 #include <cstring>
 
 #include "common/memory_access.h"
+#include "base64_alphabet.h"
 #include "base64_kernels.h"
 #include "base64_pairs.h"
 
 namespace kelp::base64 {
 namespace {
 
+// How a step finds, for each 6-bit value v, the range of the alphabet it
+// falls in (capitals, small letters, digits, "+", "/"), whose offset to the
+// character a table lookup then adds.
+enum class RangeIndex {
+  // v - 51 (saturating) and v > 25, side by side, then joined: the shortest
+  // dependency, for the three-operand instructions of AVX.
+  kTwoTests,
+  // Three dependent steps on one copy of v: v - 26 (signed, saturating),
+  // at most 38, at least 25. With the two-operand instructions of SSSE3,
+  // where each further use of v costs a register copy, one copy fewer: 16
+  // instructions a step instead of 17 (measured 3-4% faster, on x86-64 and
+  // under Wine, and 8% slower with AVX).
+  kChain,
+};
+
+// The scalar model of each index: the byte the vector steps compute for v,
+// of which the lookup uses bit 7 (set: 0) and the low 4 bits.
+constexpr int RangeIndexByte(RangeIndex r, int v) {
+  if (r == RangeIndex::kTwoTests) return ((v > 51 ? v - 51 : 0) + (v > 25 ? 1 : 0)) & 0xFF;
+  int t = v - 26 < -128 ? -128 : v - 26;  // psubsb
+  t &= 0xFF;
+  t = t < 38 ? t : 38;                    // pminub
+  return t > 25 ? t : 25;                 // pmaxub
+}
+
 // The constants of a 128-bit step, read once by each loop.
+template <RangeIndex r>
 struct StepConstants {
   __m128i order[2];  // the spread for skip 0 and for skip 4
   __m128i mask02, mul02, mask13, mul13;  // mask13 applies after its multiply
-  __m128i above51, above25, rangeOffset;
+  __m128i index[3];  // the operands of the range index, in order
+  __m128i rangeOffset;
 };
 
 // Their bytes, in the order of StepConstants.
 struct alignas(16) StepConstantBytes {
-  uint8_t v[9][16];
+  uint8_t v[10][16];
 };
 
+// The range offsets by the low 4 bits of the index, from the scalar model:
+// each slot must hold one offset, and no index may set bit 7 (which would
+// make the lookup give 0).
+struct RangeOffsets {
+  uint8_t bytes[16];
+  bool valid;
+};
+
+constexpr RangeOffsets MakeRangeOffsets(RangeIndex r) {
+  RangeOffsets t{{}, true};
+  bool used[16] = {};
+  for (int v = 0; v < 64; ++v) {
+    int index = RangeIndexByte(r, v);
+    int slot = index & 15;
+    uint8_t offset = static_cast<uint8_t>(Base64Alphabet[v] - v);
+    if ((index & 0x80) != 0 || (used[slot] && t.bytes[slot] != offset)) t.valid = false;
+    used[slot] = true;
+    t.bytes[slot] = offset;
+  }
+  return t;
+}
+
+static_assert(MakeRangeOffsets(RangeIndex::kTwoTests).valid && MakeRangeOffsets(RangeIndex::kChain).valid);
+
+template <RangeIndex r>
 constexpr StepConstantBytes MakeStepConstantBytes() {
   StepConstantBytes t{};
   // Each 32-bit lane gets its group's bytes as b1 b0 b2 b1, so that the two
@@ -41,56 +94,62 @@ constexpr StepConstantBytes MakeStepConstantBytes() {
   // bits 8-13 by a low multiply (x * 2^4, x * 2^8), which drops the bits
   // above them, the rest then masked off.
   const uint32_t fields[4] = {0x0FC0FC00, 0x04000040, 0x3F003F00, 0x01000010};
-  // The offset from a 6-bit value to its character, by range index.
-  const int offsets[14] = {'A', 'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
-                           '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63};
+  const uint8_t index[3] = {static_cast<uint8_t>(r == RangeIndex::kTwoTests ? 51 : 26),
+                            static_cast<uint8_t>(r == RangeIndex::kTwoTests ? 25 : 38),
+                            static_cast<uint8_t>(r == RangeIndex::kTwoTests ? 0 : 25)};
+  const RangeOffsets offsets = MakeRangeOffsets(r);
   for (int i = 0; i < 16; ++i) {
     t.v[0][i] = order[i];
     t.v[1][i] = static_cast<uint8_t>(order[i] + 4);
     for (int f = 0; f < 4; ++f) t.v[2 + f][i] = static_cast<uint8_t>(fields[f] >> (8 * (i % 4)));
-    t.v[6][i] = 51;
-    t.v[7][i] = 25;
-    t.v[8][i] = i < 14 ? static_cast<uint8_t>(offsets[i]) : 0;
+    for (int j = 0; j < 3; ++j) t.v[6 + j][i] = index[j];
+    t.v[9][i] = offsets.bytes[i];
   }
   return t;
 }
 
-inline constexpr StepConstantBytes kStepConstantBytes = MakeStepConstantBytes();
+template <RangeIndex r>
+inline constexpr StepConstantBytes kStepConstantBytes = MakeStepConstantBytes<r>();
 
 KELP_BASE64_TARGET inline __m128i LoadConstant(const uint8_t (&bytes)[16]) {
   return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
 }
 
-KELP_BASE64_TARGET inline StepConstants StepConstantsAt(const StepConstantBytes* t) {
-  StepConstants k;
+template <RangeIndex r>
+KELP_BASE64_TARGET inline StepConstants<r> StepConstantsAt(const StepConstantBytes* t) {
+  StepConstants<r> k;
   k.order[0] = LoadConstant(t->v[0]);
   k.order[1] = LoadConstant(t->v[1]);
   k.mask02 = LoadConstant(t->v[2]);
   k.mul02 = LoadConstant(t->v[3]);
   k.mask13 = LoadConstant(t->v[4]);
   k.mul13 = LoadConstant(t->v[5]);
-  k.above51 = LoadConstant(t->v[6]);
-  k.above25 = LoadConstant(t->v[7]);
-  k.rangeOffset = LoadConstant(t->v[8]);
+  for (int j = 0; j < 3; ++j) k.index[j] = LoadConstant(t->v[6 + j]);
+  k.rangeOffset = LoadConstant(t->v[9]);
   return k;
 }
 
 // The constants as values the optimizer knows, which it places as it sees
 // fit: with SSSE3, in its constant pool (and, on i686 with its eight
 // registers, mostly as memory operands of the steps).
-KELP_BASE64_TARGET inline StepConstants KnownStepConstants() { return StepConstantsAt(&kStepConstantBytes); }
+template <RangeIndex r>
+KELP_BASE64_TARGET inline StepConstants<r> KnownStepConstants() {
+  return StepConstantsAt<r>(&kStepConstantBytes<r>);
+}
 
 // The constants loaded from the table, whose address is hidden from the
 // optimizer. Knowing the values, with AVX2 enabled it would build several
 // through general registers and broadcasts, which a short call has to wait
 // for before its first step.
-KELP_BASE64_TARGET inline StepConstants LoadedStepConstants() {
-  const StepConstantBytes* t = &kStepConstantBytes;
+template <RangeIndex r>
+KELP_BASE64_TARGET inline StepConstants<r> LoadedStepConstants() {
+  const StepConstantBytes* t = &kStepConstantBytes<r>;
   __asm__("" : "+r"(t));
-  return StepConstantsAt(t);
+  return StepConstantsAt<r>(t);
 }
 
-KELP_BASE64_TARGET inline __m128i SpreadGroups(__m128i in, int skip, const StepConstants& k) {
+template <RangeIndex r>
+KELP_BASE64_TARGET inline __m128i SpreadGroups(__m128i in, int skip, const StepConstants<r>& k) {
   return _mm_shuffle_epi8(in, k.order[skip / 4]);
 }
 
@@ -98,8 +157,8 @@ KELP_BASE64_TARGET inline __m128i SpreadGroups(__m128i in, int skip, const StepC
 // for n vectors at once. The steps of a line go through each stage
 // together: the multiplies of one step then overlap the others' work, which
 // measured 5-6% faster with AVX2 on x86-64 than one step after the other.
-template <int n>
-KELP_BASE64_TARGET KELP_ALWAYS_INLINE inline void SixBitFields(__m128i (&x)[n], const StepConstants& k) {
+template <int n, RangeIndex r>
+KELP_BASE64_TARGET KELP_ALWAYS_INLINE inline void SixBitFields(__m128i (&x)[n], const StepConstants<r>& k) {
   __m128i f02[n];
 #pragma GCC unroll 4
   for (int i = 0; i < n; ++i) f02[i] = _mm_and_si128(x[i], k.mask02);
@@ -112,11 +171,19 @@ KELP_BASE64_TARGET KELP_ALWAYS_INLINE inline void SixBitFields(__m128i (&x)[n], 
 }
 
 // 6-bit values to alphabet characters: each range of the alphabet is its
-// value plus one offset, picked by a table lookup on the range.
-KELP_BASE64_TARGET inline __m128i ToAlphabet(__m128i v, const StepConstants& k) {
-  // Range index: 0 for the capitals (0..25), 1 for 26..51, 2..11 for the
-  // digits, 12 for 62, 13 for 63 (subtracting the all-ones of v > 25 adds 1).
-  __m128i range = _mm_sub_epi8(_mm_subs_epu8(v, k.above51), _mm_cmpgt_epi8(v, k.above25));
+// value plus one offset, picked by a table lookup on the range index.
+template <RangeIndex r>
+KELP_BASE64_TARGET inline __m128i ToAlphabet(__m128i v, const StepConstants<r>& k) {
+  __m128i range;
+  if constexpr (r == RangeIndex::kTwoTests) {
+    // 0 for the capitals (0..25), 1 for 26..51, 2..11 for the digits, 12
+    // for 62, 13 for 63 (subtracting the all-ones of v > 25 adds 1).
+    range = _mm_sub_epi8(_mm_subs_epu8(v, k.index[0]), _mm_cmpgt_epi8(v, k.index[1]));
+  } else {
+    // 38 for the capitals (v - 26 saturates below 0, the minimum cuts it
+    // to 38), 25 for 26..51, 26..37 for 52..63: slots 6, 9, 10-15 and 0-5.
+    range = _mm_max_epu8(_mm_min_epu8(_mm_subs_epi8(v, k.index[0]), k.index[1]), k.index[2]);
+  }
   return _mm_add_epi8(v, _mm_shuffle_epi8(k.rangeOffset, range));
 }
 
@@ -139,7 +206,8 @@ KELP_BASE64_TARGET inline void Store128(char* out, __m128i chars) {
 }
 
 // 12 bytes from src + skip (skip 0 or 4: the load covers src..src+15).
-KELP_BASE64_TARGET inline void EncodeStep128(const uint8_t* src, int skip, char* out, const StepConstants& k) {
+template <RangeIndex r>
+KELP_BASE64_TARGET inline void EncodeStep128(const uint8_t* src, int skip, char* out, const StepConstants<r>& k) {
   __m128i x[1] = {SpreadGroups(Load128(src), skip, k)};
   SixBitFields(x, k);
   Store128(out, ToAlphabet(x[0], k));
@@ -153,9 +221,10 @@ inline constexpr int kStepsTogether = sizeof(void*) >= 8 ? 4 : 1;
 
 // The loops of a path, with the constants its file chooses how to get.
 // Each step loads 16 bytes and uses the first 12.
+template <RangeIndex r>
 KELP_BASE64_TARGET KELP_ALWAYS_INLINE inline size_t EncodeBlocks128(const uint8_t* src, size_t readable,
                                                                     size_t groups, char* out,
-                                                                    const StepConstants& k) {
+                                                                    const StepConstants<r>& k) {
   size_t done = 0;
   for (; groups - done >= 4 && readable - 3 * done >= 16; done += 4) {
     EncodeStep128(src + 3 * done, 0, out + 4 * done, k);
@@ -163,8 +232,9 @@ KELP_BASE64_TARGET KELP_ALWAYS_INLINE inline size_t EncodeBlocks128(const uint8_
   return done;
 }
 
+template <RangeIndex r>
 KELP_BASE64_TARGET KELP_ALWAYS_INLINE inline void EncodeLines128(const uint8_t* src, size_t lines, char* out,
-                                                                 const StepConstants& k) {
+                                                                 const StepConstants<r>& k) {
   for (size_t i = 0; i < lines; ++i, src += kLineBytes, out += kLineChars) {
     std::memcpy(out, "\r\n", 2);
     // Groups 0-11 from loads at 0, 12, 24; groups 12-15 from a load that

@@ -136,6 +136,27 @@ TEST_P(Base64PathVsPortable, EncodeFromEveryStartingRecord) {
   }
 }
 
+// Whole lines behind a break, 0 to 9 of them (which go to the vector
+// paths' line loop), from every place in the line: in one call, and from
+// three of the places split in two at every byte.
+TEST_P(Base64PathVsPortable, EncodeWholeLinesFromEveryLineOffset) {
+  auto rng = SeededRng(1109);
+  for (int16_t lineLen = 0; lineLen <= 68; lineLen += 4) {
+    Base64EncodeState start{};
+    start.nLineLen = lineLen;
+    const size_t fill = 3 * static_cast<size_t>(68 - lineLen) / 4;  // the bytes that fill the line
+    const bool everySplit = lineLen == 0 || lineLen == 36 || lineLen == 68;
+    for (size_t lines = 0; lines <= 9; ++lines) {
+      for (size_t extra : {0, 2, 50}) {
+        std::vector<uint8_t> data = RandomBytes(rng, fill + 51 * lines + extra);
+        ExpectSameEncode(data, OneCall(data.size()), start);
+        if (!everySplit || extra != 2) continue;
+        for (size_t at = 1; at < data.size(); ++at) ExpectSameEncode(data, {at, data.size() - at}, start);
+      }
+    }
+  }
+}
+
 TEST_P(Base64PathVsPortable, DecodeOurTextInRandomSplits) {
   auto rng = SeededRng(1103);
   for (int round = 0; round < 200; ++round) {
