@@ -3,9 +3,10 @@
 //
 // Bits gather in an accumulator of the machine's word and go out a whole
 // byte at a time; the bits before the starting cursor are read from the
-// buffer first, so the bytes written are whole. Finish merges what is left into the next byte
-// and keeps that byte's other bits: the bits outside the string keep their
-// values, and no byte past the one that holds the last bit is touched.
+// buffer first, so the bytes written are whole. Finish merges what is left
+// into the next byte and keeps that byte's other bits: the bits outside the
+// string keep their values, and no byte past the one that holds the last bit
+// is touched.
 #ifndef KELP_COMMON_MSB_BIT_WRITER_H
 #define KELP_COMMON_MSB_BIT_WRITER_H
 
