@@ -789,7 +789,7 @@ void BuildSharedByPosition(const uint8_t* text, int32_t n, const SuffixTables& t
 // otherwise the pairs left are marked by position and done in text order
 // after the rest, each carrying the length of the position before it when
 // that one was left too (it shares at least one byte less, and all of them
-// at least the bytes compared), so that their cost does not grow with the
+// at least 16), so that their cost does not grow with the
 // lengths either.
 void BuildSharedByRank(const uint8_t* text, int32_t n, const SuffixTables& t) {
   int32_t* lcp = t.lcp;
@@ -849,7 +849,9 @@ void BuildSharedByRank(const uint8_t* text, int32_t n, const SuffixTables& t) {
     for (uint32_t bits = left[w]; bits != 0; bits &= bits - 1) {
       const int32_t p = w * 32 + std::countr_zero(bits);
       const int32_t r = rankOf[p];
-      const int32_t from = p == before + 1 && beforeLength > width ? beforeLength - 1 : width;
+      // 16 bytes are shared by every pair left, whichever width marked it
+      // (the first ranks are compared 16 wide even where the rest take 32).
+      const int32_t from = p == before + 1 && beforeLength > 16 ? beforeLength - 1 : 16;
       beforeLength = SharedPrefix(text, n, p, t.sa[r - 1], from);
       before = p;
       lcp[r] = beforeLength;

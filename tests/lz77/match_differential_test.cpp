@@ -175,6 +175,16 @@ TEST(MatchDifferential, StreamsOfManyInputs) {
     const size_t n = 1 + rng() % 2000;
     for (const Named& in : Inputs(n, rng())) CompareStreams(in);
   }
+  // Short blocks of a few noisy copies: most neighbours in the suffix
+  // array share 16 to 40 bytes, which takes the prefix lengths past their
+  // allowance and to their widest compares.
+  for (int k = 0; k < 100; ++k) {
+    const size_t n = 200 + rng() % 1900;
+    const size_t copies = 2 + rng() % 6;
+    const int noise = 17 + static_cast<int>(rng() % 20);
+    CompareStreams({std::to_string(copies) + " copies, one byte in " + std::to_string(noise) + " changed",
+                    kelp::test::Periodic(rng, n, n / copies + 1, noise)});
+  }
   // Where the automatic path goes. The first three would cost the bucket
   // search several times what the suffix array costs: it runs out of work,
   // drops a search half done and moves there. The last two cost it less

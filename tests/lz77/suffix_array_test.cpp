@@ -111,6 +111,25 @@ TEST(SuffixArray, MatchesPlainSortOfTheSuffixes) {
                                   (late ? " symbols, then xy repeated" : " symbols, then 1 2 repeated"));
     }
   }
+  // Short blocks of copies, a byte changed every 17 to 36: most pairs share
+  // 16 to 35 bytes, so 32 are compared afresh after the first ranks, while
+  // the allowance runs out past half the ranks and leaves pairs for text
+  // order that were compared only 16 bytes wide.
+  for (int k = 0; k < 60; ++k) {
+    const size_t n = 200 + rng() % 1900;
+    const size_t copies = 2 + rng() % 6;
+    const size_t period = n / copies + 1;
+    const size_t every = 17 + rng() % 20;
+    const int symbols = 2 + static_cast<int>(rng() % 254);
+    const std::vector<uint8_t> base = kelp::test::FewSymbols(rng, period, symbols);
+    std::vector<uint8_t> s(n);
+    for (size_t i = 0; i < n; ++i) {
+      s[i] = base[i % period];
+      if (i >= period && i % every == rng() % 3) s[i] = static_cast<uint8_t>(rng() % symbols);
+    }
+    ExpectSortedSuffixes(s, std::to_string(n) + " bytes, " + std::to_string(copies) + " copies changed every " +
+                                std::to_string(every));
+  }
 }
 
 TEST(SuffixArray, FullBlocksOfFewSymbols) {
