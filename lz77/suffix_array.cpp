@@ -11,6 +11,7 @@
 #include "suffix_array.h"
 
 #include "byte_counts.h"
+#include "lms_names.h"
 #include "common/memory_access.h"
 #include "shared_prefix.h"
 #include "suffix_types.h"
@@ -73,7 +74,6 @@ class InducedSort {
       return;
     }
     ClassifyAndCount();
-    SortLmsSubstrings();
     const int32_t lmsCount = NameLmsSubstrings();
     SortLmsSuffixes(lmsCount);
     PlaceLmsSuffixes(lmsCount);
@@ -110,9 +110,6 @@ class InducedSort {
   static constexpr int32_t kPlainSteps = 128;
   static constexpr int32_t kStretch = 2048;
   static constexpr int32_t kSampledRanks = 256;
-  // The length stored for the last LMS substring, which runs into the
-  // sentinel and equals no other; every other is at least 2.
-  static constexpr int32_t kRunsIntoSentinel = 0;
 
   // The types 64 positions a step from the end, into the bit words and
   // the list of LMS positions in text order (an LMS position is an S
@@ -504,109 +501,16 @@ class InducedSort {
     return r;
   }
 
-  void SortLmsSubstrings() {
-    for (int32_t r = 0; r < n_; ++r) sa_[r] = -1;
-    BucketEnds();
-    const int32_t* list = lmsList_;
-    for (int32_t k = lmsCount_ - 1; k >= 0; --k) {
-      const int32_t p = list[k];
-      sa_[--bucket_[s_[p]]] = p;
-    }
-    if constexpr (sizeof(Symbol) == 1) {
-      for (int32_t c = 0; c < 256; ++c) firstLms_[c] = bucket_[c];
-    }
-    InduceL();
-    InduceS();
-  }
-
-  // Symbols p .. p + 7 of a text of bytes, the first in the lowest byte.
-  uint64_t LoadSymbols8(int32_t p) const {
-    if constexpr (sizeof(Symbol) == 1) {
-      return kelp::LoadLe64(s_ + p);
-    } else {
-      return 0;
-    }
-  }
-
-  // Whether the LMS substrings at a and b, both count symbols long and
-  // inside the text, are equal: 8 bytes at a time for a text of bytes.
-  bool SameSymbols(int32_t a, int32_t b, int32_t count) const {
-    const Symbol* x = s_ + a;
-    const Symbol* y = s_ + b;
-    if constexpr (sizeof(Symbol) == 1) {
-      if (count >= 8) {
-        for (int32_t k = 0; k + 8 < count; k += 8) {
-          if (kelp::Load64(x + k) != kelp::Load64(y + k)) return false;
-        }
-        return kelp::Load64(x + count - 8) == kelp::Load64(y + count - 8);
-      }
-    }
-    for (int32_t k = 0; k < count; ++k) {
-      if (x[k] != y[k]) return false;
-    }
-    return true;
-  }
-
-  // Moves the sorted LMS positions to sa[0 .. m - 1] and their names, in
-  // text order, to sa[n - m .. n - 1]; returns m.
-  //
-  // Equal LMS substrings: the same length up to the next LMS position and
-  // the same symbols. The types need no test of their own: both substrings
-  // end on an S position, and from there back each type follows from the
-  // symbols and the type after it.
+  // The names of the LMS substrings, in text order, to sa[n - m .. n - 1];
+  // returns m.
   int32_t NameLmsSubstrings() {
-    // The LMS positions are the S positions, at and above each bucket's
-    // fill slot after the S pass, with a larger symbol before them. Both
-    // moves without branches: which ranks hold LMS positions, and which
-    // name slots are taken, is as good as random. Each stores into a slot
-    // it has already read.
-    int32_t m = 0;
-    for (int32_t c = 0, end = 0; c < alphabet_; ++c) {
-      end += counts_[c];
-      for (int32_t r = bucket_[c]; r < end; ++r) {
-        const int32_t p = sa_[r];
-        sa_[m] = p;
-        m += (p > 0) & (s_[p > 0 ? p - 1 : 0] > c);
-      }
-    }
-    const int32_t lastSlot = m + (n_ - 1) / 2;  // below n, as m <= (n - 1) / 2
-    for (int32_t r = m; r <= lastSlot; ++r) sa_[r] = -1;
+    const int32_t m = lmsCount_;
     names_ = 0;
     if (m == 0) return 0;
-    // Each LMS substring's length, from the list in text order, in the slot
-    // its name takes (LMS positions are at least 2 apart).
-    int32_t* slot = sa_ + m;
-    const int32_t* list = lmsList_;
-    for (int32_t k = 0; k + 1 < m; ++k) slot[list[k] / 2] = list[k + 1] - list[k];
-    slot[list[m - 1] / 2] = kRunsIntoSentinel;
-    int32_t names = 0;
-    int32_t previous = 0;
-    int32_t previousLength = -1;
-    const int32_t lastLoad = n_ - 8;  // the last start with 8 symbols to load
-    for (int32_t k = 0; k < m; ++k) {
-      const int32_t p = sa_[k];
-      const int32_t length = slot[p / 2];
-      const int32_t count = length + 1;
-      if (sizeof(Symbol) == 1 && count <= 8 && p <= lastLoad && previous <= lastLoad) {
-        // Short substrings, most of them in most texts: one load each and
-        // no branch on whether they are equal.
-        const uint64_t differ = (LoadSymbols8(p) ^ LoadSymbols8(previous)) & (~uint64_t{0} >> (64 - 8 * count));
-        names += (length != previousLength) | (differ != 0);
-      } else {
-        names += length != previousLength || !SameSymbols(previous, p, count);
-      }
-      previous = p;
-      previousLength = length;
-      slot[p / 2] = names - 1;
-    }
-    for (int32_t r = lastSlot, j = n_ - 1; r >= m; --r) {
-      const int32_t name = sa_[r];
-      sa_[j] = name;
-      j -= name >= 0;
-    }
-    names_ = names;
+    names_ = LmsNames<Symbol>(s_, n_, alphabet_, counts_, lmsList_, m, sa_, scratch_.spare).Run(sa_ + n_ - m);
     return m;
   }
+
   // Whether the string of names repeats itself at length, which the sort
   // by prefixes would find out only after most of its work (a text that
   // repeats itself gives names that do, level after level): windows of
@@ -669,6 +573,9 @@ class InducedSort {
       const int32_t p = sa_[k];
       sa_[k] = -1;
       sa_[--bucket_[s_[p]]] = p;
+    }
+    if constexpr (sizeof(Symbol) == 1) {
+      for (int32_t c = 0; c < 256; ++c) firstLms_[c] = bucket_[c];
     }
   }
 

@@ -364,6 +364,68 @@ TEST(SuffixArray, InducingFindsTypesAcrossWordsOfPositions) {
   }
 }
 
+// Induced sorting names its LMS substrings by sorting keys of their first
+// symbols (bytes as they are where more than 128 values occur, else their
+// ranks): substrings that end inside the key, that go on past it once or
+// several times, and the last one, which runs into the end of the text and
+// sorts before any substring it is a prefix of or that is a prefix of it,
+// even where the next symbol of the longer one is the smallest there is.
+TEST(SuffixArray, InducingNamesLmsSubstringsOfEveryLength) {
+  std::mt19937_64 rng(12);
+  const auto bytes = [](std::initializer_list<int> v) { return std::vector<uint8_t>(v.begin(), v.end()); };
+  const auto join = [](std::vector<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> s;
+    for (const auto& part : parts) s.insert(s.end(), part.begin(), part.end());
+    return s;
+  };
+  const auto copies = [](const std::vector<uint8_t>& piece, int times) {
+    std::vector<uint8_t> s;
+    for (int k = 0; k < times; ++k) s.insert(s.end(), piece.begin(), piece.end());
+    return s;
+  };
+  // The last substring (from the last LMS position, 0x10, on) ends 4 or 5
+  // symbols in, where another one like it goes on with the smallest symbol
+  // and then ends: equal over every symbol of a key of 5 bytes, or of 6
+  // ranks.
+  const std::vector<uint8_t> last4 = bytes({0x50, 0x10, 0x30, 0x20, 0x18});
+  const std::vector<uint8_t> last5 = bytes({0x50, 0x10, 0x30, 0x28, 0x20, 0x18});
+  const auto goesOn = [&](const std::vector<uint8_t>& last) { return join({last, bytes({0x00, 0x40})}); };
+  const std::vector<uint8_t> everyValue = [] {
+    std::vector<uint8_t> v(256);
+    for (int k = 0; k < 256; ++k) v[k] = static_cast<uint8_t>(k * 7);
+    return v;
+  }();
+  // LMS substrings of 3 to 40 symbols sharing long prefixes: a run rising
+  // from 'b' and a falling tail, among few values or among every value.
+  const auto risingRuns = [&](bool allValues) {
+    std::vector<uint8_t> s = allValues ? everyValue : std::vector<uint8_t>{};
+    while (s.size() < 30000) {
+      const size_t run = 1 + rng() % 38;
+      s.push_back('a');
+      for (size_t k = 0; k < run; ++k) s.push_back(static_cast<uint8_t>('b' + k));
+      s.push_back(static_cast<uint8_t>('b' + run - 1 - rng() % 2));
+      if (allValues && rng() % 4 == 0) s.push_back(static_cast<uint8_t>(0x80 + rng() % 0x80));
+    }
+    return s;
+  };
+  const struct {
+    const char* name;
+    std::vector<uint8_t> text;
+  } cases[] = {
+      {"every value; the last substring of 4 bytes goes on in another", join({everyValue, copies(goesOn(last4), 50), last4})},
+      {"every value; the last substring of 5 bytes goes on in another", join({everyValue, copies(goesOn(last5), 50), last5})},
+      {"few values; the last substring of 4 bytes goes on in another", join({copies(goesOn(last4), 50), last4})},
+      {"few values; the last substring of 5 bytes goes on in another", join({copies(goesOn(last5), 50), last5})},
+      {"few values; the last substring is a prefix of others", join({copies(last5, 50), bytes({0x50, 0x10, 0x30})})},
+      {"rising runs among few values", risingRuns(false)},
+      {"rising runs among every value", risingRuns(true)},
+      {"every value, then 65000 random bytes", join({everyValue, kelp::test::RandomBytes(rng, 65000)})},
+      {"every value, then 20000 bytes over 3", join({everyValue, kelp::test::FewSymbols(rng, 20000, 3)})},
+      {"every value, then a run of 0xFF", join({everyValue, std::vector<uint8_t>(300, 0xFF)})},
+  };
+  for (const auto& c : cases) ExpectEachSortMatches(c.text, c.name);
+}
+
 // The sort of a string of names (as induced sorting reduces a text to)
 // by pairs and doubling, against a plain sort of its suffixes: where it
 // keeps going, the order must be the same; strings that repeat themselves
