@@ -10,6 +10,9 @@
 // LMS suffixes comes from sorting the string of their names, recursively.
 #include "suffix_array.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "byte_counts.h"
 #include "lms_names.h"
 #include "common/memory_access.h"
@@ -524,25 +527,33 @@ class InducedSort {
     constexpr int32_t kRepeatWindow = 32;
     constexpr int32_t kRepeatedAnchors = 4;
     constexpr int32_t kMostAnchors = 4096;
-    constexpr uint32_t kTableMask = 2 * kMostAnchors - 1;
-    static_assert(kTableMask < 2 * kSuffixBlockMax + 1, "the table fits the spare words");
+    constexpr uint32_t kTableBits = 13;
+    static_assert((1 << kTableBits) < 2 * kSuffixBlockMax + 1, "the table fits the spare words");
     if (m < 4 * kRepeatWindow) return false;
+    // Each slot holds one past the last anchor whose first four names hash
+    // to it; a window is seen before when that anchor's window equals it.
     uint32_t* table = reinterpret_cast<uint32_t*>(scratch_.spare);
-    for (uint32_t k = 0; k <= kTableMask; ++k) table[k] = 0;
+    std::fill(table, table + (1 << kTableBits), 0u);
     int32_t anchors = 0;
     int32_t repeated = 0;
-    for (int32_t i = 0; i + kRepeatWindow <= m && anchors < kMostAnchors; ++i) {
-      if (((static_cast<uint32_t>(names[i]) * 0x9E3779B1u) >> 28) != 0) continue;  // one name in 16
-      uint64_t h = 0;
-      for (int32_t k = 0; k < kRepeatWindow; ++k) {
-        h = (h + static_cast<uint32_t>(names[i + k])) * 0x9E3779B97F4A7C15u;
+    const int32_t lastAnchor = m - kRepeatWindow;
+    // Anchors are the names whose low four bits are 0, found 16 at a time
+    // without a branch.
+    for (int32_t from = 0; from <= lastAnchor && anchors < kMostAnchors; from += 16) {
+      uint32_t chosen = 0;
+      for (int32_t k = 0; k < 16; ++k) chosen |= static_cast<uint32_t>((names[from + k] & 15) == 0) << k;
+      for (; chosen != 0; chosen &= chosen - 1) {
+        const int32_t i = from + std::countr_zero(chosen);
+        if (i > lastAnchor) break;
+        const uint32_t h = static_cast<uint32_t>(names[i + 1]) * 0x85EBCA6Bu +
+                           static_cast<uint32_t>(names[i + 2]) * 0xC2B2AE35u +
+                           static_cast<uint32_t>(names[i + 3]) * 0x27D4EB2Fu + static_cast<uint32_t>(names[i]);
+        const uint32_t slot = (h * 0x9E3779B1u) >> (32 - kTableBits);
+        const uint32_t before = table[slot];
+        repeated += before != 0 && std::memcmp(names + before - 1, names + i, sizeof(int32_t) * kRepeatWindow) == 0;
+        table[slot] = static_cast<uint32_t>(i) + 1;
+        ++anchors;
       }
-      const uint32_t key = static_cast<uint32_t>(h >> 32) | 1;  // 0 marks a free slot
-      uint32_t at = static_cast<uint32_t>(h) & kTableMask;
-      while (table[at] != 0 && table[at] != key) at = (at + 1) & kTableMask;
-      repeated += table[at] == key;
-      table[at] = key;
-      ++anchors;
     }
     return kRepeatedAnchors * repeated >= anchors && repeated > 0;
   }
@@ -555,7 +566,8 @@ class InducedSort {
       // Mostly distinct names part within a few of them: sorted by pairs
       // and doubling unless the string repeats itself.
       const bool byPrefix = names_ >= m / kNamesPerPrefixSort && NameSortWords(m) <= scratch_.spareWords &&
-                            !RepeatsAtLength(reduced, m) && SortNamesByPrefix(reduced, m, names_, sa_, scratch_.spare);
+                            !NamesRunPastPrefixSort(reduced, m) && !RepeatsAtLength(reduced, m) &&
+                            SortNamesByPrefix(reduced, m, names_, sa_, scratch_.spare);
       if (!byPrefix) InducedSort<int32_t>(reduced, m, names_, sa_, scratch_).Run();
     } else {
       for (int32_t k = 0; k < m; ++k) sa_[reduced[k]] = k;

@@ -52,6 +52,11 @@ void SortSuffixesByInducing(const uint8_t* text, int32_t n, const SuffixTables& 
 bool SortNamesByPrefix(const int32_t* s, int32_t m, int32_t alphabet, int32_t* sa, int32_t* words);
 constexpr int32_t NameSortWords(int32_t m) { return 4 * m + 3; }
 
+// Whether s[0 .. m - 1] holds a run of one name longer than a group that
+// the sort by prefixes may double (all but the last position of such a run
+// share their first two names): that sort gives up on it at once.
+bool NamesRunPastPrefixSort(const int32_t* s, int32_t m);
+
 }  // namespace kelp::lz77
 
 #endif  // KELP_LZ77_SUFFIX_ARRAY_H

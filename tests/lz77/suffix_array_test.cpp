@@ -458,7 +458,25 @@ TEST(SuffixArray, NamesSortedByPrefixMatchPlainSort) {
     }
     return s;
   };
+  // A run of one name among distinct ones: a group of all but its last
+  // position, which doubling sorts with 256 members and gives up on with
+  // more, found before any sorting pass; the run at the start, inside, or
+  // at the end of the string.
+  const auto run = [&](size_t length, size_t at) {
+    std::vector<int32_t> s(20000);
+    std::iota(s.begin(), s.end(), 1);
+    std::shuffle(s.begin(), s.end(), rng);
+    std::fill(s.begin() + static_cast<ptrdiff_t>(at), s.begin() + static_cast<ptrdiff_t>(at + length), 0);
+    return s;
+  };
   std::vector<Case> cases = {
+      {"a run of 257 at the start", run(257, 0), 20001, kKeepsGoing},
+      {"a run of 258 at the start", run(258, 0), 20001, kGivesUp},
+      {"a run of 257 inside", run(257, 6401), 20001, kKeepsGoing},
+      {"a run of 258 inside", run(258, 6401), 20001, kGivesUp},
+      {"a run of 258 inside, across fewer words", run(258, 6400), 20001, kGivesUp},
+      {"a run of 258 at the end", run(258, 20000 - 258), 20001, kGivesUp},
+      {"a run of 257 at the end", run(257, 20000 - 257), 20001, kKeepsGoing},
       {"one name", {0}, 1, kKeepsGoing},
       {"two equal names", {0, 0}, 1, kKeepsGoing},
       {"the last name a prefix of others", {1, 0, 1, 1, 0, 1}, 2, kKeepsGoing},
@@ -474,6 +492,16 @@ TEST(SuffixArray, NamesSortedByPrefixMatchPlainSort) {
     const size_t m = 6 + rng() % 200;
     const int32_t alphabet = 1 + k % 6;
     cases.push_back({std::to_string(m) + " names over " + std::to_string(alphabet), names(m, alphabet), alphabet, kEither});
+  }
+  // The check for such runs alone, at every offset in a step of 64 names.
+  for (const size_t length : {257, 258, 321}) {
+    for (size_t at = 0; at < 130; ++at) {
+      for (const bool atEnd : {false, true}) {
+        const std::vector<int32_t> s = run(length, atEnd ? 20000 - length - at : at);
+        EXPECT_EQ(kelp::lz77::NamesRunPastPrefixSort(s.data(), 20000), length > 257)
+            << "a run of " << length << (atEnd ? " ending " : " at ") << at << (atEnd ? " before the end" : "");
+      }
+    }
   }
   for (const Case& c : cases) {
     const auto m = static_cast<int32_t>(c.s.size());
