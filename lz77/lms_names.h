@@ -110,6 +110,10 @@ class LmsNames {
   // Symbols in a key at most: LMS substrings of most texts are shorter.
   static constexpr int32_t kMostUnits = 6;
   static constexpr int32_t kDigitBits = 12;
+  static constexpr int32_t kSortedBits = 24;
+  // Runs that share those bits are sorted by insertion up to kInsertionRun
+  // items, by comparisons up to kCompareRun, by counting passes beyond.
+  static constexpr int32_t kCompareRun = 256;
   // Runs parted further are sorted by insertion up to this size.
   static constexpr int32_t kInsertionRun = 16;
 
@@ -150,27 +154,33 @@ class LmsNames {
 
   int32_t CountOf(int32_t k) const { return k == m_ - 1 ? n_ - list_[k] : list_[k + 1] - list_[k] + 1; }
 
-  // The items in the order of their first keys, in as few counting passes
-  // of up to kDigitBits as the keys' bits need, least significant first, a
-  // digit that all keys share passed over; returns the array that holds
-  // them. The counts of every pass are taken as the keys are made.
+  // The items in the order of their first keys, equal keys in text order;
+  // returns the array that holds them. Counting passes of up to kDigitBits,
+  // least significant first, over the top kSortedBits of the keys at most,
+  // a digit that all keys share passed over, their counts taken as the
+  // keys are made; then the runs that share those bits and are out of
+  // order are sorted alone (few, where keys of bytes or names part within
+  // those bits, or are copies of one, in text order already).
+  uint64_t* SortByFirstUnits() { return keyBits_ > kSortedBits ? SortByFirstUnits<true>() : SortByFirstUnits<false>(); }
+  template <bool kWide>
   uint64_t* SortByFirstUnits() {
     uint64_t* from = items_;
     uint64_t* to = other_;
     const int32_t m = m_;
-    const int32_t passes = (keyBits_ + kDigitBits - 1) / kDigitBits;
-    const int32_t width = (keyBits_ + passes - 1) / passes;
+    const int32_t low = kWide ? keyBits_ - kSortedBits : 0;
+    const int32_t passes = (keyBits_ - low + kDigitBits - 1) / kDigitBits;
+    const int32_t width = (keyBits_ - low + passes - 1) / passes;
     const uint64_t mask = (uint64_t{1} << width) - 1;
     auto* count = reinterpret_cast<uint32_t*>(words_);
     std::fill(count, count + (static_cast<size_t>(passes) << width), 0u);
     for (int32_t k = 0; k < m; ++k) {
       const uint64_t key = KeyAt(k, 0);
       from[k] = key << kKeyShift | static_cast<uint64_t>(k);
-      for (int32_t pass = 0; pass < passes; ++pass) ++count[(pass << width) + ((key >> (pass * width)) & mask)];
+      for (int32_t pass = 0; pass < passes; ++pass) ++count[(pass << width) + ((key >> (low + pass * width)) & mask)];
     }
     for (int32_t pass = 0; pass < passes; ++pass) {
       uint32_t* start = count + (pass << width);
-      const int32_t shift = kKeyShift + pass * width;
+      const int32_t shift = kKeyShift + low + pass * width;
       if (start[(from[0] >> shift) & mask] == static_cast<uint32_t>(m)) continue;
       for (uint32_t d = 0, sum = 0; d <= mask; ++d) {
         const uint32_t here = start[d];
@@ -180,7 +190,49 @@ class LmsNames {
       for (int32_t k = 0; k < m; ++k) to[start[(from[k] >> shift) & mask]++] = from[k];
       std::swap(from, to);
     }
+    if constexpr (kWide) {
+      const int32_t topShift = kKeyShift + low;
+      for (int32_t r = 0; r < m;) {
+        int32_t end = r + 1;
+        bool inOrder = true;
+        for (; end < m && from[end] >> topShift == from[r] >> topShift; ++end) inOrder &= from[end - 1] < from[end];
+        if (!inOrder) {
+          if (end - r <= kInsertionRun) {
+            InsertionSort(from + r, end - r);
+          } else if (end - r <= kCompareRun) {
+            std::sort(from + r, from + end);
+          } else {
+            SortByLowDigits(from + r, to + r, end - r, low, count);
+          }
+        }
+        r = end;
+      }
+    }
     return from;
+  }
+
+  // items[0 .. size - 1], which share their key bits from low up, by the
+  // bits below, through spare; a digit they all share is passed over.
+  static void SortByLowDigits(uint64_t* items, uint64_t* spare, int32_t size, int32_t low, uint32_t* count) {
+    const int32_t passes = (low + kDigitBits - 1) / kDigitBits;
+    const int32_t width = (low + passes - 1) / passes;
+    const uint64_t mask = (uint64_t{1} << width) - 1;
+    uint64_t* from = items;
+    uint64_t* to = spare;
+    for (int32_t pass = 0; pass < passes; ++pass) {
+      const int32_t shift = kKeyShift + pass * width;
+      std::fill(count, count + mask + 1, 0u);
+      for (int32_t k = 0; k < size; ++k) ++count[(from[k] >> shift) & mask];
+      if (count[(from[0] >> shift) & mask] == static_cast<uint32_t>(size)) continue;
+      for (uint32_t d = 0, sum = 0; d <= mask; ++d) {
+        const uint32_t here = count[d];
+        count[d] = sum;
+        sum += here;
+      }
+      for (int32_t k = 0; k < size; ++k) to[count[(from[k] >> shift) & mask]++] = from[k];
+      std::swap(from, to);
+    }
+    if (from != items) std::memcpy(items, from, sizeof(uint64_t) * static_cast<size_t>(size));
   }
 
   static void InsertionSort(uint64_t* items, int32_t size) {
@@ -220,6 +272,7 @@ class LmsNames {
       const auto from = static_cast<int32_t>(run & 0xFFFF);
       const auto to = static_cast<int32_t>((run >> 16) & 0xFFFF);
       const auto depth = static_cast<int32_t>(run >> 32);
+      if (Copies(sorted, from, to, depth)) continue;
       const uint64_t first = sorted[from] & kDiffers;
       uint64_t* part = spare + from;
       const int32_t size = to - from;
@@ -236,6 +289,23 @@ class LmsNames {
       sorted[from] |= first;
       pushRuns(from, to, depth + units_);
     }
+  }
+
+  // Whether the run from .. to - 1, which shares its first depth symbols,
+  // holds copies of one substring (as the copies of a text repeated do,
+  // which would take a key a depth to find equal): the same length and the
+  // same symbols from depth on, none of them the last.
+  bool Copies(const uint64_t* sorted, int32_t from, int32_t to, int32_t depth) const {
+    const auto first = static_cast<int32_t>(sorted[from] & kIndexMask);
+    const int32_t count = CountOf(first);
+    if (first == m_ - 1) return false;
+    const Symbol* symbols = s_ + list_[first] + depth;
+    const auto bytes = sizeof(Symbol) * static_cast<size_t>(count - depth);
+    for (int32_t r = from + 1; r < to; ++r) {
+      const auto k = static_cast<int32_t>(sorted[r] & kIndexMask);
+      if (k == m_ - 1 || CountOf(k) != count || std::memcmp(s_ + list_[k] + depth, symbols, bytes) != 0) return false;
+    }
+    return true;
   }
 
   const Symbol* s_;
