@@ -294,16 +294,17 @@ class LmsNames {
   // Whether the run from .. to - 1, which shares its first depth symbols,
   // holds copies of one substring (as the copies of a text repeated do,
   // which would take a key a depth to find equal): the same length and the
-  // same symbols from depth on, none of them the last.
+  // same symbols from depth on. The last substring may be among them: named
+  // as its copies, it still sorts first of them, as its suffix in the string
+  // of names is that name alone.
   bool Copies(const uint64_t* sorted, int32_t from, int32_t to, int32_t depth) const {
     const auto first = static_cast<int32_t>(sorted[from] & kIndexMask);
     const int32_t count = CountOf(first);
-    if (first == m_ - 1) return false;
     const Symbol* symbols = s_ + list_[first] + depth;
     const auto bytes = sizeof(Symbol) * static_cast<size_t>(count - depth);
     for (int32_t r = from + 1; r < to; ++r) {
       const auto k = static_cast<int32_t>(sorted[r] & kIndexMask);
-      if (k == m_ - 1 || CountOf(k) != count || std::memcmp(s_ + list_[k] + depth, symbols, bytes) != 0) return false;
+      if (CountOf(k) != count || std::memcmp(s_ + list_[k] + depth, symbols, bytes) != 0) return false;
     }
     return true;
   }

@@ -408,10 +408,24 @@ TEST(SuffixArray, InducingNamesLmsSubstringsOfEveryLength) {
     }
     return s;
   };
+  // LMS substrings of one length (14) that differ only in their 13th
+  // symbol, or not at all, the last one among them.
+  const auto lateTails = [&](bool allValues) {
+    std::vector<uint8_t> s = allValues ? everyValue : std::vector<uint8_t>{};
+    for (int k = 0; k < 2000; ++k) {
+      const std::vector<uint8_t> piece = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l'};
+      s.insert(s.end(), piece.begin(), piece.end());
+      s.push_back(static_cast<uint8_t>("kl"[rng() % 2]));
+    }
+    s.push_back('a');
+    return s;
+  };
   const struct {
     const char* name;
     std::vector<uint8_t> text;
   } cases[] = {
+      {"few values; substrings of one length part late", lateTails(false)},
+      {"every value; substrings of one length part late", lateTails(true)},
       {"every value; the last substring of 4 bytes goes on in another", join({everyValue, copies(goesOn(last4), 50), last4})},
       {"every value; the last substring of 5 bytes goes on in another", join({everyValue, copies(goesOn(last5), 50), last5})},
       {"few values; the last substring of 4 bytes goes on in another", join({copies(goesOn(last4), 50), last4})},
