@@ -116,6 +116,8 @@ class LmsNames {
   static constexpr int32_t kCompareRun = 256;
   // Runs parted further are sorted by insertion up to this size.
   static constexpr int32_t kInsertionRun = 16;
+  // Symbols compared directly in a run before it is parted by keys.
+  static constexpr int32_t kSharedWindow = 64;
 
   static uint64_t* Aligned(int32_t* words) {
     if (reinterpret_cast<uintptr_t>(words) % alignof(uint64_t) != 0) ++words;
@@ -272,7 +274,14 @@ class LmsNames {
       const auto from = static_cast<int32_t>(run & 0xFFFF);
       const auto to = static_cast<int32_t>((run >> 16) & 0xFFFF);
       const auto depth = static_cast<int32_t>(run >> 32);
-      if (Copies(sorted, from, to, depth)) continue;
+      bool sameLength = false;
+      const int32_t shared = SharedDepth(sorted, from, to, depth, sameLength);
+      if (sameLength && shared == CountOf(static_cast<int32_t>(sorted[from] & kIndexMask))) continue;  // copies
+      if (shared >= depth + units_) {
+        // Equal further than a key reaches: the same run, from there.
+        stack[height++] = (run & 0xFFFFFFFFu) | static_cast<uint64_t>(shared) << 32;
+        continue;
+      }
       const uint64_t first = sorted[from] & kDiffers;
       uint64_t* part = spare + from;
       const int32_t size = to - from;
@@ -291,22 +300,32 @@ class LmsNames {
     }
   }
 
-  // Whether the run from .. to - 1, which shares its first depth symbols,
-  // holds copies of one substring (as the copies of a text repeated do,
-  // which would take a key a depth to find equal): the same length and the
-  // same symbols from depth on. The last substring may be among them: named
-  // as its copies, it still sorts first of them, as its suffix in the string
-  // of names is that name alone.
-  bool Copies(const uint64_t* sorted, int32_t from, int32_t to, int32_t depth) const {
+  // The depth up to which every substring of the run from .. to - 1,
+  // which shares its first depth symbols, shares them, looking at most
+  // kSharedWindow further and no further than the shortest; and whether all
+  // are as long. Copies of one substring (as the copies of a text repeated
+  // give, which keys would find equal only a few symbols a round) are all
+  // as long and share them all. The last substring may be among them:
+  // named as its copies, it still sorts first of them, as its suffix in
+  // the string of names is that name alone.
+  int32_t SharedDepth(const uint64_t* sorted, int32_t from, int32_t to, int32_t depth, bool& sameLength) const {
     const auto first = static_cast<int32_t>(sorted[from] & kIndexMask);
     const int32_t count = CountOf(first);
-    const Symbol* symbols = s_ + list_[first] + depth;
-    const auto bytes = sizeof(Symbol) * static_cast<size_t>(count - depth);
+    const Symbol* a = s_ + list_[first];
+    int32_t shared = std::min(count, depth + kSharedWindow);
+    sameLength = true;
     for (int32_t r = from + 1; r < to; ++r) {
       const auto k = static_cast<int32_t>(sorted[r] & kIndexMask);
-      if (CountOf(k) != count || std::memcmp(s_ + list_[k] + depth, symbols, bytes) != 0) return false;
+      const int32_t other = CountOf(k);
+      sameLength &= other == count;
+      if (shared <= depth) continue;
+      shared = std::min(shared, other);
+      const Symbol* b = s_ + list_[k];
+      int32_t j = depth;
+      while (j < shared && a[j] == b[j]) ++j;
+      shared = std::max(depth, j);
     }
-    return true;
+    return shared;
   }
 
   const Symbol* s_;

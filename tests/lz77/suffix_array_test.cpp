@@ -366,8 +366,9 @@ TEST(SuffixArray, InducingFindsTypesAcrossWordsOfPositions) {
 
 // Induced sorting names its LMS substrings by sorting keys of their first
 // symbols (bytes as they are where more than 128 values occur, else their
-// ranks): substrings that end inside the key, that go on past it once or
-// several times, and the last one, which runs into the end of the text and
+// ranks) and comparing runs of equal keys directly: substrings that end
+// inside the key, that go on past it once or several times or past what a
+// run is compared at once, copies of one, and the last one, which runs into the end of the text and
 // sorts before any substring it is a prefix of or that is a prefix of it,
 // even where the next symbol of the longer one is the smallest there is.
 TEST(SuffixArray, InducingNamesLmsSubstringsOfEveryLength) {
@@ -420,10 +421,24 @@ TEST(SuffixArray, InducingNamesLmsSubstringsOfEveryLength) {
     s.push_back('a');
     return s;
   };
+  // Substrings of 203 symbols, a run of 200 b between z and c: one ends in
+  // d instead, or each has a c 70 to 76 symbols before the end of its run,
+  // past what a run of them is compared at once.
+  const auto longRuns = [&](bool oneEndsInD) {
+    std::vector<uint8_t> s;
+    for (int k = 0; k < 300; ++k) {
+      s.push_back('z');
+      for (int i = 0; i < 200; ++i) s.push_back(!oneEndsInD && i == 129 - k % 7 ? 'c' : 'b');
+      s.push_back(oneEndsInD && k == 150 ? 'd' : 'c');
+    }
+    return s;
+  };
   const struct {
     const char* name;
     std::vector<uint8_t> text;
   } cases[] = {
+      {"runs of 200 b, one of them followed by d", longRuns(true)},
+      {"runs of 200 b, each with a c some 70 before its end", longRuns(false)},
       {"few values; substrings of one length part late", lateTails(false)},
       {"every value; substrings of one length part late", lateTails(true)},
       {"every value; the last substring of 4 bytes goes on in another", join({everyValue, copies(goesOn(last4), 50), last4})},
