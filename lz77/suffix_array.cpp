@@ -1,13 +1,15 @@
 // Suffix sorting by induced sorting (SA-IS, Nong, Zhang and Chan), with the
 // end of the text as a virtual sentinel smaller than every symbol, and the
-// prefix lengths by Kasai's method. Both run in time linear in the length.
+// prefix lengths by Kasai's method, in time close to linear in the length
+// (linear but for the comparison sorts of LMS substrings whose keys tie).
 //
 // Types: a position is S when its suffix sorts before the next position's,
 // L otherwise (the last position is L: the sentinel follows it). An LMS
 // position is an S position after an L position. Sorting the LMS substrings
-// (from one LMS position to the next, inclusive) and inducing from them
-// orders every suffix; when two LMS substrings are equal, the order of the
-// LMS suffixes comes from sorting the string of their names, recursively.
+// (from one LMS position to the next, inclusive; by their keys, lms_names.h)
+// and inducing from them orders every suffix; when two LMS substrings are
+// equal, the order of the LMS suffixes comes from sorting the string of
+// their names, recursively.
 #include "suffix_array.h"
 
 #include <algorithm>
@@ -336,7 +338,7 @@ class InducedSort {
       *--at = j;
       ++count;
     }
-    bucket[last] = static_cast<int32_t>(at - sa);  // the fill slots, for naming too
+    bucket[last] = static_cast<int32_t>(at - sa);
     placed.placed += count;
     placed.changes += changes;
     placed.flips += flips;

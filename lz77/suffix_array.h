@@ -4,7 +4,7 @@
 // search would take too long: every earlier position sharing k bytes with
 // the current one lies in one run of ranks around it.
 //
-// Built in linear time by induced sorting (SA-IS) into memory that the
+// Built in close to linear time by induced sorting (SA-IS) into memory that the
 // caller provides once, so that building allocates nothing.
 #ifndef KELP_LZ77_SUFFIX_ARRAY_H
 #define KELP_LZ77_SUFFIX_ARRAY_H
@@ -41,7 +41,8 @@ void BuildSuffixTables(const uint8_t* text, int32_t n, const SuffixTables& t);
 // The two sorts behind it. SortSuffixesByPrefix fills sa alone, quickly
 // when suffixes part within a few bytes, and gives up (false, sa and the
 // other tables overwritten) when they do not; SortSuffixesByInducing fills
-// sa for any text in linear time. Both use the other tables as scratch.
+// sa for any text in close to linear time. Both use the other tables as
+// scratch.
 bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t);
 void SortSuffixesByInducing(const uint8_t* text, int32_t n, const SuffixTables& t);
 
