@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "lz77/suffix_array.h"
+#include "lz77/suffix_types.h"
 #include "tests/common/test_data.h"
 #include "tests/lz77/sample_inputs.h"
 
@@ -453,6 +454,39 @@ TEST(SuffixArray, InducingNamesLmsSubstringsOfEveryLength) {
       {"every value, then a run of 0xFF", join({everyValue, std::vector<uint8_t>(300, 0xFF)})},
   };
   for (const auto& c : cases) ExpectEachSortMatches(c.text, c.name);
+}
+
+// The compares of 64 positions with the next that classify the types: the
+// plain form (32-bit processors without SSE2) against the one in use, and
+// both against single compares, for bytes (above 0x7F too) and names, with
+// equal neighbours in both halves of the 64.
+TEST(SuffixArray, ComparesOfPositionsWithTheNextAgree) {
+  std::mt19937_64 rng(13);
+  const auto check = [](const auto* s, const std::string& what) {
+    uint64_t below = 0, above = 0, plainBelow = 0, plainAbove = 0;
+    kelp::lz77::CompareWithNext64(s, below, above);
+    kelp::lz77::CompareWithNext64Plain(s, plainBelow, plainAbove);
+    uint64_t wantBelow = 0, wantAbove = 0;
+    for (int k = 0; k < 64; ++k) {
+      wantBelow |= static_cast<uint64_t>(s[k] < s[k + 1]) << k;
+      wantAbove |= static_cast<uint64_t>(s[k] > s[k + 1]) << k;
+    }
+    EXPECT_EQ(below, wantBelow) << what;
+    EXPECT_EQ(above, wantAbove) << what;
+    EXPECT_EQ(plainBelow, wantBelow) << what << ", plain";
+    EXPECT_EQ(plainAbove, wantAbove) << what << ", plain";
+  };
+  for (int k = 0; k < 200; ++k) {
+    const int spread = 1 + static_cast<int>(rng() % 256);
+    std::vector<uint8_t> bytes(65);
+    std::vector<int32_t> names(65);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      bytes[i] = static_cast<uint8_t>(255 - rng() % static_cast<uint64_t>(spread));
+      names[i] = static_cast<int32_t>(rng() % static_cast<uint64_t>(spread) * 8000);
+    }
+    check(bytes.data(), "bytes over " + std::to_string(spread));
+    check(names.data(), "names over " + std::to_string(spread));
+  }
 }
 
 // The sort of a string of names (as induced sorting reduces a text to)
