@@ -17,6 +17,7 @@
 
 #include "byte_counts.h"
 #include "lms_names.h"
+#include "lz77_assert.h"
 #include "common/memory_access.h"
 #include "shared_prefix.h"
 #include "suffix_types.h"
@@ -512,6 +513,9 @@ class InducedSort {
     const int32_t m = lmsCount_;
     names_ = 0;
     if (m == 0) return 0;
+    // m <= (n - 1) / 2 < 32768; the spare words left below the levels' bits
+    // and lists hold a level's items and counts.
+    LZ77_ASSERT(m < 32768 && LmsNameWords(m) <= scratch_.spareWords);
     names_ = LmsNames<Symbol>(s_, n_, alphabet_, counts_, lmsList_, m, sa_, scratch_.spare).Run(sa_ + n_ - m);
     return m;
   }
