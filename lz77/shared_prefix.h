@@ -6,8 +6,10 @@
 #include <cstdint>
 
 #include "common/memory_access.h"
+#include "sse2_build.h"
 
 namespace kelp::lz77 {
+KELP_LZ77_BUILD_BEGIN
 
 // The bytes that the suffixes at p and q of text[0 .. n - 1] share, known to
 // be at least h: eight at a time while both have eight left, then one at a
@@ -23,6 +25,7 @@ inline int32_t SharedPrefix(const uint8_t* text, int32_t n, int32_t p, int32_t q
   return h;
 }
 
+KELP_LZ77_BUILD_END
 }  // namespace kelp::lz77
 
 #endif  // KELP_LZ77_SHARED_PREFIX_H
