@@ -14,11 +14,13 @@
 #include "common/memory_access.h"
 #include "shared_prefix.h"
 #include "suffix_types.h"
-#if defined(__x86_64__)
+#include "sse2_build.h"
+#if defined(KELP_LZ77_SSE2_FORMS)
 #include <emmintrin.h>
 #endif
 
 namespace kelp::lz77 {
+KELP_LZ77_BUILD_BEGIN
 namespace {
 
 // Scratch handed out downwards through the levels of the recursion.
@@ -692,14 +694,14 @@ class InducedSort {
 };
 
 // The bytes that the 16 at a and at b share from their start, 16 when all
-// do. On x86-64, which always has SSE2, one compare of the 16 and the
+// do. With SSE2 (as x86-64 has), one compare of the 16 and the
 // first unequal byte of its mask, with no branch: on three to five symbols
 // the first 8 bytes are equal about as often as not, and a branch on them
 // is guessed wrong that often (2.5 times faster than two 8-byte compares on
 // four symbols). Elsewhere two 8-byte compares, the second only when the
 // first halves are equal.
 inline int32_t SharedOf16(const uint8_t* a, const uint8_t* b) {
-#if defined(__x86_64__)
+#if defined(KELP_LZ77_SSE2_FORMS)
   const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
   const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
   const auto equal = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));  // bit k: byte k
@@ -711,10 +713,10 @@ inline int32_t SharedOf16(const uint8_t* a, const uint8_t* b) {
 #endif
 }
 
-// The same for 32 bytes: on x86-64 two compares of 16 and one mask, again
+// The same for 32 bytes: with SSE2 two compares of 16 and one mask, again
 // with no branch.
 inline int32_t SharedOf32(const uint8_t* a, const uint8_t* b) {
-#if defined(__x86_64__)
+#if defined(KELP_LZ77_SSE2_FORMS)
   const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
   const __m128i y0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
   const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16));
@@ -892,4 +894,5 @@ void BuildSuffixTables(const uint8_t* text, int32_t n, const SuffixTables& t) {
   BuildSharedByRank(text, n, t);
 }
 
+KELP_LZ77_BUILD_END
 }  // namespace kelp::lz77
