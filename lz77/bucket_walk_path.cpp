@@ -6,10 +6,7 @@
 #include <atomic>
 
 #include "bucket_walk.h"
-
-#if defined(__i386__)
-#include <cpuid.h>
-#endif
+#include "processor_sse2.h"
 
 namespace kelp::lz77 {
 namespace {
@@ -21,14 +18,9 @@ constexpr WalkBucketFn kWalks[kBucketWalkPathCount] = {WalkBucketPlain, nullptr}
 #endif
 
 // Whether this build holds the SSE2 walk and the processor can run it.
-bool ProcessorHasSse2() {
-#if !defined(KELP_LZ77_SSE2_WALK)
-  return false;
-#elif defined(__x86_64__)
-  return true;
-#elif defined(__i386__)
-  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (edx & bit_SSE2) != 0;
+bool CanWalkSse2() {
+#if defined(KELP_LZ77_SSE2_WALK)
+  return ProcessorHasSse2();
 #else
   return false;
 #endif
@@ -41,7 +33,7 @@ bool Supported(BucketWalkPath path) {
   if (path == BucketWalkPath::kPlain) return true;
   int sse2 = g_hasSse2.load(std::memory_order_relaxed);
   if (sse2 < 0) {
-    sse2 = ProcessorHasSse2() ? 1 : 0;
+    sse2 = CanWalkSse2() ? 1 : 0;
     g_hasSse2.store(sse2, std::memory_order_relaxed);
   }
   return path == BucketWalkPath::kSse2 && sse2 == 1;

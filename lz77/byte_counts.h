@@ -4,7 +4,10 @@
 
 #include <cstdint>
 
+#include "sse2_build.h"
+
 namespace kelp::lz77 {
+KELP_LZ77_BUILD_BEGIN
 
 // count[v] = occurrences of v in text[0 .. n - 1], counted in four tables
 // taken in turn, so that a run of one value does not make each count wait
@@ -22,6 +25,7 @@ inline void CountBytes(const uint8_t* text, int32_t n, uint32_t* count) {
   for (int32_t v = 0; v < 256; ++v) count[v] = part[0][v] + part[1][v] + part[2][v] + part[3][v];
 }
 
+KELP_LZ77_BUILD_END
 }  // namespace kelp::lz77
 
 #endif  // KELP_LZ77_BYTE_COUNTS_H

@@ -21,11 +21,13 @@
 #include "common/memory_access.h"
 #include "shared_prefix.h"
 #include "suffix_types.h"
-#if defined(__x86_64__)
+#include "sse2_build.h"
+#if defined(KELP_LZ77_SSE2_FORMS)
 #include <emmintrin.h>
 #endif
 
 namespace kelp::lz77 {
+KELP_LZ77_BUILD_BEGIN
 namespace {
 
 // Scratch handed out downwards through the levels of the recursion.
@@ -617,14 +619,14 @@ class InducedSort {
 };
 
 // The bytes that the 16 at a and at b share from their start, 16 when all
-// do. On x86-64, which always has SSE2, one compare of the 16 and the
+// do. With SSE2 (as x86-64 has), one compare of the 16 and the
 // first unequal byte of its mask, with no branch: on three to five symbols
 // the first 8 bytes are equal about as often as not, and a branch on them
 // is guessed wrong that often (2.5 times faster than two 8-byte compares on
 // four symbols). Elsewhere two 8-byte compares, the second only when the
 // first halves are equal.
 inline int32_t SharedOf16(const uint8_t* a, const uint8_t* b) {
-#if defined(__x86_64__)
+#if defined(KELP_LZ77_SSE2_FORMS)
   const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
   const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
   const auto equal = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));  // bit k: byte k
@@ -636,10 +638,10 @@ inline int32_t SharedOf16(const uint8_t* a, const uint8_t* b) {
 #endif
 }
 
-// The same for 32 bytes: on x86-64 two compares of 16 and one mask, again
+// The same for 32 bytes: with SSE2 two compares of 16 and one mask, again
 // with no branch.
 inline int32_t SharedOf32(const uint8_t* a, const uint8_t* b) {
-#if defined(__x86_64__)
+#if defined(KELP_LZ77_SSE2_FORMS)
   const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
   const __m128i y0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
   const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16));
@@ -671,32 +673,41 @@ inline int32_t SharedOf32(const uint8_t* a, const uint8_t* b) {
 // position before it is done; only longer lengths are carried. A text over
 // three or four symbols, whose lengths are near log(n) / log(symbols), 8
 // to 12 here, is then nearly all afresh; over two symbols, near 16, about
-// half of it is.
+// half of it is. And where the position sorted before p is the one after
+// the position sorted before p - 1, and those two share a byte, p's length
+// is one less than p - 1's, without a compare (the reducible lengths of
+// Karkkainen, Manzini and Puglisi): in a text that repeats itself nearly
+// every position is such, and its chain then waits for no load of the text.
 void BuildSharedByPosition(const uint8_t* text, int32_t n, const SuffixTables& t) {
   int32_t* shared = t.spare;
   shared[t.sa[0]] = n;
   for (int32_t r = 1; r < n; ++r) shared[t.sa[r]] = t.sa[r - 1];
   const int32_t lastAfresh = n - 16;  // the last start with 16 bytes to read
-  // Position p, given h, a lower bound of its length, that becomes the
-  // next position's.
-  auto step = [&](int32_t p, int32_t& h) {
+  // Position p, given h, the length of p - 1, and before, the position
+  // sorted before p - 1 (-2 when not known).
+  auto step = [&](int32_t p, int32_t& h, int32_t& before) {
     const int32_t q = shared[p];
-    if (h < 16 && p <= lastAfresh && q <= lastAfresh) {
+    if (q == before + 1 && h > 0) {
+      // p - 1 and before share a first byte, so p and before + 1 share
+      // one byte less, and nothing sorts between them: no compare.
+      --h;
+    } else if (h <= 16 && p <= lastAfresh && q <= lastAfresh) {
       h = SharedOf16(text + p, text + q);
       if (h == 16) h = SharedPrefix(text, n, p, q, 16);
     } else {
-      h = q == n ? 0 : SharedPrefix(text, n, p, q, h);
+      h = q == n ? 0 : SharedPrefix(text, n, p, q, h - (h > 0));
     }
     shared[p] = h;
-    h -= h > 0;
+    before = q;
   };
   const int32_t half = n / 2;
   int32_t first = 0, second = 0;
+  int32_t firstBefore = -2, secondBefore = -2;
   for (int32_t p = 0; p < half; ++p) {
-    step(p, first);
-    step(p + half, second);
+    step(p, first, firstBefore);
+    step(p + half, second, secondBefore);
   }
-  if (n % 2 != 0) step(n - 1, second);
+  if (n % 2 != 0) step(n - 1, second, secondBefore);
 }
 
 // The prefix lengths in rank order, lcp[r] for the suffixes of ranks r - 1
@@ -768,17 +779,25 @@ void BuildSharedByRank(const uint8_t* text, int32_t n, const SuffixTables& t) {
   const int32_t width = 4 * longPairs > kSample ? 32 : 16;
   if (!(width == 32 ? ranks.operator()<32>(sampled, n) : ranks.operator()<16>(sampled, n))) return;
   if (!anyLeft) return;
-  int32_t before = -2;  // the position done last, and its length
+  int32_t before = -2;  // the position done last, its length, and the position sorted before it
   int32_t beforeLength = 0;
+  int32_t beforeQ = -2;
   for (int32_t w = 0; w < leftWords; ++w) {
     for (uint32_t bits = left[w]; bits != 0; bits &= bits - 1) {
       const int32_t p = w * 32 + std::countr_zero(bits);
       const int32_t r = rankOf[p];
-      // 16 bytes are shared by every pair left, whichever width marked it
-      // (the first ranks are compared 16 wide even where the rest take 32).
-      const int32_t from = p == before + 1 && beforeLength > 16 ? beforeLength - 1 : 16;
-      beforeLength = SharedPrefix(text, n, p, t.sa[r - 1], from);
+      const int32_t q = t.sa[r - 1];
+      if (p == before + 1 && q == beforeQ + 1) {
+        // Reducible, as in text order: one byte less, no compare.
+        --beforeLength;
+      } else {
+        // 16 bytes are shared by every pair left, whichever width marked it
+        // (the first ranks are compared 16 wide even where the rest take 32).
+        const int32_t from = p == before + 1 && beforeLength > 16 ? beforeLength - 1 : 16;
+        beforeLength = SharedPrefix(text, n, p, q, from);
+      }
       before = p;
+      beforeQ = q;
       lcp[r] = beforeLength;
     }
   }
@@ -800,4 +819,5 @@ void BuildSuffixTables(const uint8_t* text, int32_t n, const SuffixTables& t) {
   BuildSharedByRank(text, n, t);
 }
 
+KELP_LZ77_BUILD_END
 }  // namespace kelp::lz77

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "sse2_build.h"
+
 namespace kelp::lz77 {
 
 inline constexpr int32_t kSuffixBlockMax = 65536;
@@ -35,8 +37,11 @@ struct SuffixTables {
 
 // Fills sa and lcp for text[0 .. n - 1], 0 <= n <= kSuffixBlockMax. A
 // suffix that is a prefix of another sorts first. spare and scratch are
-// left as scratch.
+// left as scratch. Each build of the suffix search (sse2_build.h) has its
+// own, and its own sort by inducing.
+KELP_LZ77_BUILD_BEGIN
 void BuildSuffixTables(const uint8_t* text, int32_t n, const SuffixTables& t);
+KELP_LZ77_BUILD_END
 
 // The two sorts behind it. SortSuffixesByPrefix fills sa alone, quickly
 // when suffixes part within a few bytes, and gives up (false, sa and the
@@ -44,7 +49,9 @@ void BuildSuffixTables(const uint8_t* text, int32_t n, const SuffixTables& t);
 // sa for any text in close to linear time. Both use the other tables as
 // scratch.
 bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t);
+KELP_LZ77_BUILD_BEGIN
 void SortSuffixesByInducing(const uint8_t* text, int32_t n, const SuffixTables& t);
+KELP_LZ77_BUILD_END
 
 // The sort by prefixes for the string of names that induced sorting
 // reduces a text to, s[0 .. m - 1] < alphabet <= m <= kSuffixBlockMax: fills

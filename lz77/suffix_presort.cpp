@@ -34,6 +34,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "byte_counts.h"
 #include "suffix_array.h"
@@ -393,7 +394,9 @@ bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t)
   const auto record = [&](int32_t i, uint32_t key) {
     keys[i] = key;
     if (i % kKeyCountStride == 0) ++keyCount[KeyCounter(key)];
-    if (((uint64_t{key} + 1) * kContentMix) >> (64 - kContentSamplingBits) == 0 &&
+    // (key + 1) * kContentMix, as a 32-bit build multiplies it in two
+    // steps, not three.
+    if ((uint64_t{key} * kContentMix + kContentMix) >> (64 - kContentSamplingBits) == 0 &&
         contentSamples <= kContentSamplesMax) {
       t.sa[contentSamples++] = i;
     }
@@ -411,32 +414,35 @@ bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t)
     // perKey of them, the largest count that fits 32 bits, times the
     // largest factor that keeps it there, so that its top digit spreads
     // over the buckets; past the end the digits are 0. Rolled from the
-    // start: drop the first digit, shift, add the next.
-    const uint64_t base = std::max<uint32_t>(symbols, 2);
+    // start: drop the first digit, shift, add the next. Every key and every
+    // value on the way to one is below scale * power <= 2^32, so a 32-bit
+    // build does it all in 32 bits, one multiply a step, not three.
+    using Word = std::conditional_t<sizeof(uintptr_t) < sizeof(uint64_t), uint32_t, uint64_t>;
+    const Word base = std::max<uint32_t>(symbols, 2);
     uint64_t power = 1;  // base^perKey
     perKey = 0;
     while (power * base <= (uint64_t{1} << kKeyBits)) power *= base, ++perKey;
-    const uint64_t scale = (uint64_t{1} << kKeyBits) / power;
-    uint64_t low[256];
-    uint64_t high[256];  // a first digit's weight
+    const auto scale = static_cast<Word>((uint64_t{1} << kKeyBits) / power);
+    Word low[256];
+    Word high[256];  // a first digit's weight
     for (uint32_t v = 0, number = 0; v < 256; ++v) {
       low[v] = scale * number;
-      high[v] = low[v] * (power / base);
+      high[v] = low[v] * static_cast<Word>(power / base);
       number += byteCount[v] != 0;
     }
     const auto keyAt = [&](int32_t i) {
-      uint64_t key = 0;
+      Word key = 0;
       for (int32_t j = i; j < i + perKey; ++j) key = key * base + (j < n ? low[text[j]] : 0);
       return key;
     };
-    const auto roll = [&](uint64_t key, int32_t i) {
+    const auto roll = [&](Word key, int32_t i) {
       return (key - high[text[i]]) * base + (i + perKey < n ? low[text[i + perKey]] : 0);
     };
     // The two halves rolled side by side, as each step waits for a
     // multiply; the second reaches the last position.
     const int32_t half = n / 2;
-    uint64_t first = keyAt(0);
-    uint64_t second = keyAt(half);
+    Word first = keyAt(0);
+    Word second = keyAt(half);
     for (int32_t i = 0; i < half; ++i) {
       record(i, static_cast<uint32_t>(first));
       record(half + i, static_cast<uint32_t>(second));

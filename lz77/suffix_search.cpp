@@ -4,11 +4,12 @@
 #include <kelp/lz77.h>
 #include "match_tree.h"
 #include "suffix_array.h"
+#include "suffix_path.h"
 
 void CCompressLZ77::SortCandidates(int32_t srclen) {
   using namespace kelp::lz77;
   const SuffixTables t(pSuffixTables);
-  BuildSuffixTables(pWndBase, srclen, t);
+  BuildSuffixTablesOfActivePath(pWndBase, srclen, t);
   pMatchTree->Build(pWndBase, srclen, t.sa, t.lcp);
 }
 

@@ -6,11 +6,13 @@
 
 #include <cstdint>
 
-#if defined(__x86_64__)
+#include "sse2_build.h"
+#if defined(KELP_LZ77_SSE2_FORMS)
 #include <emmintrin.h>
 #endif
 
 namespace kelp::lz77 {
+KELP_LZ77_BUILD_BEGIN
 
 // One compare a position, for processors without the vector form, into
 // two 32-bit halves (a 64-bit shift by a variable count is several steps on
@@ -37,7 +39,7 @@ inline void CompareWithNext64Plain(const Symbol* s, uint64_t& below, uint64_t& a
 // The positions at .. at + 63 whose symbol is below (below) and above
 // (above) the next one's; s[at .. at + 64] must be readable.
 inline void CompareWithNext64(const uint8_t* s, uint64_t& below, uint64_t& above) {
-#if defined(__x86_64__)
+#if defined(KELP_LZ77_SSE2_FORMS)
   const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));  // unsigned order as signed
   uint64_t lo = 0;
   uint64_t hi = 0;
@@ -56,7 +58,7 @@ inline void CompareWithNext64(const uint8_t* s, uint64_t& below, uint64_t& above
 
 // The same for names, 0 <= s[k] < 2^31.
 inline void CompareWithNext64(const int32_t* s, uint64_t& below, uint64_t& above) {
-#if defined(__x86_64__)
+#if defined(KELP_LZ77_SSE2_FORMS)
   uint64_t lo = 0;
   uint64_t hi = 0;
   for (int k = 0; k < 64; k += 4) {
@@ -88,6 +90,7 @@ inline uint64_t STypes64(uint64_t below, uint64_t above, uint64_t nextIsS) {
   return s;
 }
 
+KELP_LZ77_BUILD_END
 }  // namespace kelp::lz77
 
 #endif  // KELP_LZ77_SUFFIX_TYPES_H

@@ -82,6 +82,7 @@ void ComparePositionByPosition(const Named& in, const std::vector<SearchPath>& p
   const std::vector<Search> want = SearchEveryPosition(*model, in.data);
   for (const SearchPath& path : paths) {
     const kelp::test::ForcedWalk walk(path.walk);
+    const kelp::test::ForcedSuffixPath suffix(path.suffix);
     auto lib = std::make_unique<LibraryIndex>();
     lib->SwitchAt(path.switchAt);
     lib->Start(in.data.data(), len);
@@ -120,6 +121,7 @@ bool CompareStreams(const Named& in) {
   std::optional<bool> movedOn[kelp::lz77::kBucketWalkPathCount];
   for (const SearchPath& path : SearchPaths(len)) {
     const kelp::test::ForcedWalk walk(path.walk);
+    const kelp::test::ForcedSuffixPath suffix(path.suffix);
     lib->SwitchAt(path.switchAt);
     for (int f = 0; f < 2; ++f) {
       std::vector<uint8_t> got(in.data.size() + 6, f ? 0xFF : 0x00);

@@ -17,6 +17,7 @@
 #include "tests/common/test_data.h"
 #include "tests/lz77/literal_model.h"
 #include "tests/lz77/sample_inputs.h"
+#include "tests/lz77/search_paths.h"
 
 namespace {
 
@@ -206,6 +207,56 @@ void CheckAgainstModel(Host& host, const void* compress) {
   }
 }
 
+// The compressor built into this host, along every search path that the
+// tests force (search_paths.h: each search alone, moves between them, the
+// move the work decides, both bucket walks and both builds of the suffix
+// search), against the literal model, byte for byte over all len + 6
+// bytes, on inputs that take the suffix search through its parts: sorts
+// by inducing (repeats), prefix lengths long and short, compared 16 and 32
+// wide and in text order, and ranges of candidates short, long and past
+// the wavelet's threshold.
+void CheckSearchPathsInProcess(Host& host) {
+  struct Case {
+    const char* kind;
+    std::vector<uint8_t> data;
+  };
+  std::mt19937_64 rng(77);
+  std::vector<Case> cases;
+  cases.push_back({"ab x 32768", kelp::test::Repeat("ab", 32768)});
+  cases.push_back({"2 symbols", kelp::test::FewSymbols(rng, 65536, 2)});
+  cases.push_back({"4 symbols", kelp::test::FewSymbols(rng, 65536, 4)});
+  std::vector<uint8_t> copied = kelp::test::FewSymbols(rng, 65536, 4);
+  std::copy(copied.begin(), copied.begin() + 25000, copied.end() - 25000);
+  cases.push_back({"4 symbols, its first 25000 bytes again at the end", copied});
+  cases.push_back({"period 21000", kelp::test::Periodic(rng, 65536, 21000, 0)});
+  cases.push_back({"text", kelp::test::TextLike(rng, 65535)});
+  cases.push_back({"period 50, noisy", kelp::test::Periodic(rng, 8192, 50, 40)});
+  cases.push_back({"tied copies of 9 bytes", kelp::test::TiedCopies(rng, 65536, 9, 3)});
+  cases.push_back({"later copies share more", kelp::test::LaterSharesMore(rng, 4096)});
+  cases.push_back({"3 copies, one byte in 23 changed", kelp::test::Periodic(rng, 1500, 501, 23)});
+  cases.push_back({"abc x 21845", kelp::test::Repeat("abc", 21845)});
+  cases.push_back({"zeros", std::vector<uint8_t>(65536, 0)});
+  auto model = std::make_unique<kelp::test::LiteralLz77>();
+  auto codec = std::make_unique<kelp::test::PathCodec>();
+  for (const Case& c : cases) {
+    const auto len = static_cast<int32_t>(c.data.size());
+    std::vector<uint8_t> want(c.data.size() + 6, 0);
+    const int32_t result = model->Compress(c.data.data(), len, want.data());
+    for (const kelp::test::SearchPath& path : kelp::test::SearchPaths(len)) {
+      const kelp::test::ForcedWalk walk(path.walk);
+      const kelp::test::ForcedSuffixPath suffix(path.suffix);
+      codec->SwitchAt(path.switchAt);
+      std::vector<uint8_t> got(c.data.size() + 6, 0);
+      const int32_t r = codec->Compress(c.data.data(), len, got.data());
+      const std::string what = std::string("Compress(") + c.kind + ", " + std::to_string(len) +
+                               " bytes) in the host, " + path.name + " (" +
+                               kelp::lz77::BucketWalkPathName(path.walk) + " walk, " +
+                               kelp::lz77::SuffixPathName(path.suffix) + " suffix build)";
+      host.Check(r == result && got == want, what, "gives the literal model's result and stream");
+    }
+  }
+}
+
 // Private address space in use (reserved or committed): a node pool that
 // is not given back at unload keeps its 384 KiB.
 uint64_t PrivateAddressSpace() {
@@ -284,29 +335,44 @@ void RunLz77HostChecks(Host& host) {
   if (decompress == nullptr) return;
   CheckStreams(host, decompress);
   if (compress != nullptr) {
-    // The test DLL can force the bucket search's walk: then the compression
-    // checks run once on each walk the processor has, and the fastest one
-    // is left in place.
-    using ForceWalkFn = int32_t(__stdcall*)(int32_t walk);
-    auto force = reinterpret_cast<ForceWalkFn>(
+    // The test DLL can force the bucket search's walk and the build of its
+    // suffix search: then the compression checks run once on each pair
+    // of them the processor has, and the fastest are left in place.
+    using ForceFn = int32_t(__stdcall*)(int32_t path);
+    auto force = reinterpret_cast<ForceFn>(
         reinterpret_cast<void*>(GetProcAddress(host.Dll(), "KelpTestForceLz77Walk")));
-    static const char* const kWalkNames[] = {"plain", "sse2"};
-    int walks = 0;
-    for (int walk = 0; walk < (force != nullptr ? 2 : 1); ++walk) {
-      if (force != nullptr) {
-        if (force(walk) == 0) continue;
-        host.SetContext(std::string("[lz77 walk ") + kWalkNames[walk] + "] ");
-        std::printf("lz77 compression checks on the %s walk\n", kWalkNames[walk]);
+    auto forceSuffix = reinterpret_cast<ForceFn>(
+        reinterpret_cast<void*>(GetProcAddress(host.Dll(), "KelpTestForceLz77SuffixPath")));
+    const bool forcing = force != nullptr && forceSuffix != nullptr;
+    static const char* const kPathNames[] = {"plain", "sse2"};
+    int walks = 0, suffixPaths = 0;
+    for (int walk = 0; walk < (forcing ? 2 : 1); ++walk) {
+      for (int suffix = 0; suffix < (forcing ? 2 : 1); ++suffix) {
+        if (forcing) {
+          if (force(walk) == 0 || forceSuffix(suffix) == 0) continue;
+          host.SetContext(std::string("[lz77 walk ") + kPathNames[walk] + ", suffix build " +
+                          kPathNames[suffix] + "] ");
+          std::printf("lz77 compression checks on the %s walk and the %s suffix build\n", kPathNames[walk],
+                      kPathNames[suffix]);
+          walks |= 1 << walk;
+          suffixPaths |= 1 << suffix;
+        }
+        CheckCompress(host, compress, decompress);
+        CheckAgainstModel(host, compress);
       }
-      ++walks;
-      CheckCompress(host, compress, decompress);
-      CheckAgainstModel(host, compress);
     }
     host.SetContext("");
-    if (force != nullptr) {
-      host.Check(walks >= 1 && force(0) == 1, "KelpTestForceLz77Walk", "offers at least the plain walk");
+    if (forcing) {
+      host.Check((walks & 1) != 0 && force(0) == 1, "KelpTestForceLz77Walk", "offers at least the plain walk");
       host.Check(force(2) == 0, "KelpTestForceLz77Walk", "refuses a walk it does not have");
+      host.Check((suffixPaths & 1) != 0 && forceSuffix(0) == 1, "KelpTestForceLz77SuffixPath",
+                 "offers the plain suffix build (32-bit x86 has both)");
+      host.Check(forceSuffix(2) == 0 && forceSuffix(-1) == 0, "KelpTestForceLz77SuffixPath",
+                 "refuses a build it does not have");
       if (force(1) == 0) force(0);
+      if (forceSuffix(1) == 0) forceSuffix(0);
+      // The same compressor built into this host, along every search path.
+      CheckSearchPathsInProcess(host);
     }
   }
   CheckReloads(host);
