@@ -38,8 +38,10 @@
 #include <cstring>
 
 #include "common/memory_access.h"
+#include "sse2_build.h"
 
 namespace kelp::lz77 {
+KELP_LZ77_BUILD_BEGIN
 
 // Scratch for LmsNames of m substrings: the words of a second array of
 // items, 8-byte aligned, and of the digit counts, or later of the groups
@@ -350,6 +352,7 @@ class LmsNames {
   End ends_[2][kMostUnits + 1] = {};
 };
 
+KELP_LZ77_BUILD_END
 }  // namespace kelp::lz77
 
 #endif  // KELP_LZ77_LMS_NAMES_H
