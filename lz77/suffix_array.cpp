@@ -1,16 +1,23 @@
 // Suffix sorting by induced sorting (SA-IS, Nong, Zhang and Chan), with the
 // end of the text as a virtual sentinel smaller than every symbol, and the
-// prefix lengths by Kasai's method. Both run in time linear in the length.
+// prefix lengths by Kasai's method, in time close to linear in the length
+// (linear but for the comparison sorts of LMS substrings whose keys tie).
 //
 // Types: a position is S when its suffix sorts before the next position's,
 // L otherwise (the last position is L: the sentinel follows it). An LMS
 // position is an S position after an L position. Sorting the LMS substrings
-// (from one LMS position to the next, inclusive) and inducing from them
-// orders every suffix; when two LMS substrings are equal, the order of the
-// LMS suffixes comes from sorting the string of their names, recursively.
+// (from one LMS position to the next, inclusive; by their keys, lms_names.h)
+// and inducing from them orders every suffix; when two LMS substrings are
+// equal, the order of the LMS suffixes comes from sorting the string of
+// their names, recursively.
 #include "suffix_array.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "byte_counts.h"
+#include "lms_names.h"
+#include "lz77_assert.h"
 #include "common/memory_access.h"
 #include "shared_prefix.h"
 #include "suffix_types.h"
@@ -75,7 +82,6 @@ class InducedSort {
       return;
     }
     ClassifyAndCount();
-    SortLmsSubstrings();
     const int32_t lmsCount = NameLmsSubstrings();
     SortLmsSuffixes(lmsCount);
     PlaceLmsSuffixes(lmsCount);
@@ -112,9 +118,6 @@ class InducedSort {
   static constexpr int32_t kPlainSteps = 128;
   static constexpr int32_t kStretch = 2048;
   static constexpr int32_t kSampledRanks = 256;
-  // The length stored for the last LMS substring, which runs into the
-  // sentinel and equals no other; every other is at least 2.
-  static constexpr int32_t kRunsIntoSentinel = 0;
 
   // The types 64 positions a step from the end, into the bit words and
   // the list of LMS positions in text order (an LMS position is an S
@@ -338,7 +341,7 @@ class InducedSort {
       *--at = j;
       ++count;
     }
-    bucket[last] = static_cast<int32_t>(at - sa);  // the fill slots, for naming too
+    bucket[last] = static_cast<int32_t>(at - sa);
     placed.placed += count;
     placed.changes += changes;
     placed.flips += flips;
@@ -506,109 +509,19 @@ class InducedSort {
     return r;
   }
 
-  void SortLmsSubstrings() {
-    for (int32_t r = 0; r < n_; ++r) sa_[r] = -1;
-    BucketEnds();
-    const int32_t* list = lmsList_;
-    for (int32_t k = lmsCount_ - 1; k >= 0; --k) {
-      const int32_t p = list[k];
-      sa_[--bucket_[s_[p]]] = p;
-    }
-    if constexpr (sizeof(Symbol) == 1) {
-      for (int32_t c = 0; c < 256; ++c) firstLms_[c] = bucket_[c];
-    }
-    InduceL();
-    InduceS();
-  }
-
-  // Symbols p .. p + 7 of a text of bytes, the first in the lowest byte.
-  uint64_t LoadSymbols8(int32_t p) const {
-    if constexpr (sizeof(Symbol) == 1) {
-      return kelp::LoadLe64(s_ + p);
-    } else {
-      return 0;
-    }
-  }
-
-  // Whether the LMS substrings at a and b, both count symbols long and
-  // inside the text, are equal: 8 bytes at a time for a text of bytes.
-  bool SameSymbols(int32_t a, int32_t b, int32_t count) const {
-    const Symbol* x = s_ + a;
-    const Symbol* y = s_ + b;
-    if constexpr (sizeof(Symbol) == 1) {
-      if (count >= 8) {
-        for (int32_t k = 0; k + 8 < count; k += 8) {
-          if (kelp::Load64(x + k) != kelp::Load64(y + k)) return false;
-        }
-        return kelp::Load64(x + count - 8) == kelp::Load64(y + count - 8);
-      }
-    }
-    for (int32_t k = 0; k < count; ++k) {
-      if (x[k] != y[k]) return false;
-    }
-    return true;
-  }
-
-  // Moves the sorted LMS positions to sa[0 .. m - 1] and their names, in
-  // text order, to sa[n - m .. n - 1]; returns m.
-  //
-  // Equal LMS substrings: the same length up to the next LMS position and
-  // the same symbols. The types need no test of their own: both substrings
-  // end on an S position, and from there back each type follows from the
-  // symbols and the type after it.
+  // The names of the LMS substrings, in text order, to sa[n - m .. n - 1];
+  // returns m.
   int32_t NameLmsSubstrings() {
-    // The LMS positions are the S positions, at and above each bucket's
-    // fill slot after the S pass, with a larger symbol before them. Both
-    // moves without branches: which ranks hold LMS positions, and which
-    // name slots are taken, is as good as random. Each stores into a slot
-    // it has already read.
-    int32_t m = 0;
-    for (int32_t c = 0, end = 0; c < alphabet_; ++c) {
-      end += counts_[c];
-      for (int32_t r = bucket_[c]; r < end; ++r) {
-        const int32_t p = sa_[r];
-        sa_[m] = p;
-        m += (p > 0) & (s_[p > 0 ? p - 1 : 0] > c);
-      }
-    }
-    const int32_t lastSlot = m + (n_ - 1) / 2;  // below n, as m <= (n - 1) / 2
-    for (int32_t r = m; r <= lastSlot; ++r) sa_[r] = -1;
+    const int32_t m = lmsCount_;
     names_ = 0;
     if (m == 0) return 0;
-    // Each LMS substring's length, from the list in text order, in the slot
-    // its name takes (LMS positions are at least 2 apart).
-    int32_t* slot = sa_ + m;
-    const int32_t* list = lmsList_;
-    for (int32_t k = 0; k + 1 < m; ++k) slot[list[k] / 2] = list[k + 1] - list[k];
-    slot[list[m - 1] / 2] = kRunsIntoSentinel;
-    int32_t names = 0;
-    int32_t previous = 0;
-    int32_t previousLength = -1;
-    const int32_t lastLoad = n_ - 8;  // the last start with 8 symbols to load
-    for (int32_t k = 0; k < m; ++k) {
-      const int32_t p = sa_[k];
-      const int32_t length = slot[p / 2];
-      const int32_t count = length + 1;
-      if (sizeof(Symbol) == 1 && count <= 8 && p <= lastLoad && previous <= lastLoad) {
-        // Short substrings, most of them in most texts: one load each and
-        // no branch on whether they are equal.
-        const uint64_t differ = (LoadSymbols8(p) ^ LoadSymbols8(previous)) & (~uint64_t{0} >> (64 - 8 * count));
-        names += (length != previousLength) | (differ != 0);
-      } else {
-        names += length != previousLength || !SameSymbols(previous, p, count);
-      }
-      previous = p;
-      previousLength = length;
-      slot[p / 2] = names - 1;
-    }
-    for (int32_t r = lastSlot, j = n_ - 1; r >= m; --r) {
-      const int32_t name = sa_[r];
-      sa_[j] = name;
-      j -= name >= 0;
-    }
-    names_ = names;
+    // m <= (n - 1) / 2 < 32768; the spare words left below the levels' bits
+    // and lists hold a level's items and counts.
+    LZ77_ASSERT(m < 32768 && LmsNameWords(m) <= scratch_.spareWords);
+    names_ = LmsNames<Symbol>(s_, n_, alphabet_, counts_, lmsList_, m, sa_, scratch_.spare).Run(sa_ + n_ - m);
     return m;
   }
+
   // Whether the string of names repeats itself at length, which the sort
   // by prefixes would find out only after most of its work (a text that
   // repeats itself gives names that do, level after level): windows of
@@ -622,25 +535,33 @@ class InducedSort {
     constexpr int32_t kRepeatWindow = 32;
     constexpr int32_t kRepeatedAnchors = 4;
     constexpr int32_t kMostAnchors = 4096;
-    constexpr uint32_t kTableMask = 2 * kMostAnchors - 1;
-    static_assert(kTableMask < 2 * kSuffixBlockMax + 1, "the table fits the spare words");
+    constexpr uint32_t kTableBits = 13;
+    static_assert((1 << kTableBits) < 2 * kSuffixBlockMax + 1, "the table fits the spare words");
     if (m < 4 * kRepeatWindow) return false;
+    // Each slot holds one past the last anchor whose first four names hash
+    // to it; a window is seen before when that anchor's window equals it.
     uint32_t* table = reinterpret_cast<uint32_t*>(scratch_.spare);
-    for (uint32_t k = 0; k <= kTableMask; ++k) table[k] = 0;
+    std::fill(table, table + (1 << kTableBits), 0u);
     int32_t anchors = 0;
     int32_t repeated = 0;
-    for (int32_t i = 0; i + kRepeatWindow <= m && anchors < kMostAnchors; ++i) {
-      if (((static_cast<uint32_t>(names[i]) * 0x9E3779B1u) >> 28) != 0) continue;  // one name in 16
-      uint64_t h = 0;
-      for (int32_t k = 0; k < kRepeatWindow; ++k) {
-        h = (h + static_cast<uint32_t>(names[i + k])) * 0x9E3779B97F4A7C15u;
+    const int32_t lastAnchor = m - kRepeatWindow;
+    // Anchors are the names whose low four bits are 0, found 16 at a time
+    // without a branch.
+    for (int32_t from = 0; from <= lastAnchor && anchors < kMostAnchors; from += 16) {
+      uint32_t chosen = 0;
+      for (int32_t k = 0; k < 16; ++k) chosen |= static_cast<uint32_t>((names[from + k] & 15) == 0) << k;
+      for (; chosen != 0; chosen &= chosen - 1) {
+        const int32_t i = from + std::countr_zero(chosen);
+        if (i > lastAnchor) break;
+        const uint32_t h = static_cast<uint32_t>(names[i + 1]) * 0x85EBCA6Bu +
+                           static_cast<uint32_t>(names[i + 2]) * 0xC2B2AE35u +
+                           static_cast<uint32_t>(names[i + 3]) * 0x27D4EB2Fu + static_cast<uint32_t>(names[i]);
+        const uint32_t slot = (h * 0x9E3779B1u) >> (32 - kTableBits);
+        const uint32_t before = table[slot];
+        repeated += before != 0 && std::memcmp(names + before - 1, names + i, sizeof(int32_t) * kRepeatWindow) == 0;
+        table[slot] = static_cast<uint32_t>(i) + 1;
+        ++anchors;
       }
-      const uint32_t key = static_cast<uint32_t>(h >> 32) | 1;  // 0 marks a free slot
-      uint32_t at = static_cast<uint32_t>(h) & kTableMask;
-      while (table[at] != 0 && table[at] != key) at = (at + 1) & kTableMask;
-      repeated += table[at] == key;
-      table[at] = key;
-      ++anchors;
     }
     return kRepeatedAnchors * repeated >= anchors && repeated > 0;
   }
@@ -653,7 +574,8 @@ class InducedSort {
       // Mostly distinct names part within a few of them: sorted by pairs
       // and doubling unless the string repeats itself.
       const bool byPrefix = names_ >= m / kNamesPerPrefixSort && NameSortWords(m) <= scratch_.spareWords &&
-                            !RepeatsAtLength(reduced, m) && SortNamesByPrefix(reduced, m, names_, sa_, scratch_.spare);
+                            !NamesRunPastPrefixSort(reduced, m) && !RepeatsAtLength(reduced, m) &&
+                            SortNamesByPrefix(reduced, m, names_, sa_, scratch_.spare);
       if (!byPrefix) InducedSort<int32_t>(reduced, m, names_, sa_, scratch_).Run();
     } else {
       for (int32_t k = 0; k < m; ++k) sa_[reduced[k]] = k;
@@ -671,6 +593,9 @@ class InducedSort {
       const int32_t p = sa_[k];
       sa_[k] = -1;
       sa_[--bucket_[s_[p]]] = p;
+    }
+    if constexpr (sizeof(Symbol) == 1) {
+      for (int32_t c = 0; c < 256; ++c) firstLms_[c] = bucket_[c];
     }
   }
 

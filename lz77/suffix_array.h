@@ -4,7 +4,7 @@
 // search would take too long: every earlier position sharing k bytes with
 // the current one lies in one run of ranks around it.
 //
-// Built in linear time by induced sorting (SA-IS) into memory that the
+// Built in close to linear time by induced sorting (SA-IS) into memory that the
 // caller provides once, so that building allocates nothing.
 #ifndef KELP_LZ77_SUFFIX_ARRAY_H
 #define KELP_LZ77_SUFFIX_ARRAY_H
@@ -46,7 +46,8 @@ KELP_LZ77_BUILD_END
 // The two sorts behind it. SortSuffixesByPrefix fills sa alone, quickly
 // when suffixes part within a few bytes, and gives up (false, sa and the
 // other tables overwritten) when they do not; SortSuffixesByInducing fills
-// sa for any text in linear time. Both use the other tables as scratch.
+// sa for any text in close to linear time. Both use the other tables as
+// scratch.
 bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t);
 KELP_LZ77_BUILD_BEGIN
 void SortSuffixesByInducing(const uint8_t* text, int32_t n, const SuffixTables& t);
@@ -58,6 +59,11 @@ KELP_LZ77_BUILD_END
 // SortSuffixesByPrefix does. words: NameSortWords(m) of scratch.
 bool SortNamesByPrefix(const int32_t* s, int32_t m, int32_t alphabet, int32_t* sa, int32_t* words);
 constexpr int32_t NameSortWords(int32_t m) { return 4 * m + 3; }
+
+// Whether s[0 .. m - 1] holds a run of one name longer than a group that
+// the sort by prefixes may double (all but the last position of such a run
+// share their first two names): that sort gives up on it at once.
+bool NamesRunPastPrefixSort(const int32_t* s, int32_t m);
 
 }  // namespace kelp::lz77
 

@@ -38,6 +38,7 @@
 
 #include "byte_counts.h"
 #include "suffix_array.h"
+#include "suffix_types.h"
 
 namespace kelp::lz77 {
 namespace {
@@ -537,11 +538,35 @@ bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t)
                          static_cast<int64_t>(kRoundWorkPerByte) * n);
 }
 
+bool NamesRunPastPrefixSort(const int32_t* s, int32_t m) {
+  constexpr int32_t kLongest = kGroupMembersMax + 1;
+  // The run of equal names that ends at position i, found 64 positions a
+  // step from the compares of each with the next; runs inside one step are
+  // shorter than kLongest.
+  int32_t run = 1;
+  int32_t i = 0;
+  for (; i + 64 < m; i += 64) {
+    uint64_t below = 0;
+    uint64_t above = 0;
+    CompareWithNext64(s + i, below, above);
+    const uint64_t same = ~(below | above);  // bit k: s[i + k] == s[i + k + 1]
+    run += std::countr_one(same);
+    if (run > kLongest) return true;
+    if (same != ~uint64_t{0}) run = 1 + std::countl_one(same);
+  }
+  for (; i + 1 < m; ++i) {
+    run = s[i] == s[i + 1] ? run + 1 : 1;
+    if (run > kLongest) return true;
+  }
+  return false;
+}
+
 bool SortNamesByPrefix(const int32_t* s, int32_t m, int32_t alphabet, int32_t* sa, int32_t* words) {
   if (m <= 1) {
     if (m == 1) sa[0] = 0;
     return true;
   }
+  if (NamesRunPastPrefixSort(s, m)) return false;
   // Positions by their first two names, the second first (counting sorts),
   // a suffix of one name (the last) before every other of its first name.
   int32_t* rank = words;

@@ -14,17 +14,26 @@
 namespace kelp::lz77 {
 KELP_LZ77_BUILD_BEGIN
 
-// One compare a position, for processors without the vector form.
+// One compare a position, for processors without the vector form, into
+// two 32-bit halves (a 64-bit shift by a variable count is several steps on
+// a 32-bit processor).
 template <typename Symbol>
 inline void CompareWithNext64Plain(const Symbol* s, uint64_t& below, uint64_t& above) {
-  uint64_t lo = 0;
-  uint64_t hi = 0;
-  for (int k = 0; k < 64; ++k) {
-    lo |= static_cast<uint64_t>(s[k] < s[k + 1]) << k;
-    hi |= static_cast<uint64_t>(s[k] > s[k + 1]) << k;
+  uint32_t lo[2];
+  uint32_t hi[2];
+  for (int half = 0; half < 2; ++half) {
+    const Symbol* t = s + 32 * half;
+    uint32_t b = 0;
+    uint32_t a = 0;
+    for (int k = 0; k < 32; ++k) {
+      b |= static_cast<uint32_t>(t[k] < t[k + 1]) << k;
+      a |= static_cast<uint32_t>(t[k] > t[k + 1]) << k;
+    }
+    lo[half] = b;
+    hi[half] = a;
   }
-  below = lo;
-  above = hi;
+  below = static_cast<uint64_t>(lo[1]) << 32 | lo[0];
+  above = static_cast<uint64_t>(hi[1]) << 32 | hi[0];
 }
 
 // The positions at .. at + 63 whose symbol is below (below) and above

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "lz77/suffix_array.h"
+#include "lz77/suffix_types.h"
 #include "tests/common/test_data.h"
 #include "tests/lz77/sample_inputs.h"
 
@@ -364,6 +365,130 @@ TEST(SuffixArray, InducingFindsTypesAcrossWordsOfPositions) {
   }
 }
 
+// Induced sorting names its LMS substrings by sorting keys of their first
+// symbols (bytes as they are where more than 128 values occur, else their
+// ranks) and comparing runs of equal keys directly: substrings that end
+// inside the key, that go on past it once or several times or past what a
+// run is compared at once, copies of one, and the last one, which runs into the end of the text and
+// sorts before any substring it is a prefix of or that is a prefix of it,
+// even where the next symbol of the longer one is the smallest there is.
+TEST(SuffixArray, InducingNamesLmsSubstringsOfEveryLength) {
+  std::mt19937_64 rng(12);
+  const auto bytes = [](std::initializer_list<int> v) { return std::vector<uint8_t>(v.begin(), v.end()); };
+  const auto join = [](std::vector<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> s;
+    for (const auto& part : parts) s.insert(s.end(), part.begin(), part.end());
+    return s;
+  };
+  const auto copies = [](const std::vector<uint8_t>& piece, int times) {
+    std::vector<uint8_t> s;
+    for (int k = 0; k < times; ++k) s.insert(s.end(), piece.begin(), piece.end());
+    return s;
+  };
+  // The last substring (from the last LMS position, 0x10, on) ends 4 or 5
+  // symbols in, where another one like it goes on with the smallest symbol
+  // and then ends: equal over every symbol of a key of 5 bytes, or of 6
+  // ranks.
+  const std::vector<uint8_t> last4 = bytes({0x50, 0x10, 0x30, 0x20, 0x18});
+  const std::vector<uint8_t> last5 = bytes({0x50, 0x10, 0x30, 0x28, 0x20, 0x18});
+  const auto goesOn = [&](const std::vector<uint8_t>& last) { return join({last, bytes({0x00, 0x40})}); };
+  const std::vector<uint8_t> everyValue = [] {
+    std::vector<uint8_t> v(256);
+    for (int k = 0; k < 256; ++k) v[k] = static_cast<uint8_t>(k * 7);
+    return v;
+  }();
+  // LMS substrings of 3 to 40 symbols sharing long prefixes: a run rising
+  // from 'b' and a falling tail, among few values or among every value.
+  const auto risingRuns = [&](bool allValues) {
+    std::vector<uint8_t> s = allValues ? everyValue : std::vector<uint8_t>{};
+    while (s.size() < 30000) {
+      const size_t run = 1 + rng() % 38;
+      s.push_back('a');
+      for (size_t k = 0; k < run; ++k) s.push_back(static_cast<uint8_t>('b' + k));
+      s.push_back(static_cast<uint8_t>('b' + run - 1 - rng() % 2));
+      if (allValues && rng() % 4 == 0) s.push_back(static_cast<uint8_t>(0x80 + rng() % 0x80));
+    }
+    return s;
+  };
+  // LMS substrings of one length (14) that differ only in their 13th
+  // symbol, or not at all, the last one among them.
+  const auto lateTails = [&](bool allValues) {
+    std::vector<uint8_t> s = allValues ? everyValue : std::vector<uint8_t>{};
+    for (int k = 0; k < 2000; ++k) {
+      const std::vector<uint8_t> piece = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l'};
+      s.insert(s.end(), piece.begin(), piece.end());
+      s.push_back(static_cast<uint8_t>("kl"[rng() % 2]));
+    }
+    s.push_back('a');
+    return s;
+  };
+  // Substrings of 203 symbols, a run of 200 b between z and c: one ends in
+  // d instead, or each has a c 70 to 76 symbols before the end of its run,
+  // past what a run of them is compared at once.
+  const auto longRuns = [&](bool oneEndsInD) {
+    std::vector<uint8_t> s;
+    for (int k = 0; k < 300; ++k) {
+      s.push_back('z');
+      for (int i = 0; i < 200; ++i) s.push_back(!oneEndsInD && i == 129 - k % 7 ? 'c' : 'b');
+      s.push_back(oneEndsInD && k == 150 ? 'd' : 'c');
+    }
+    return s;
+  };
+  const struct {
+    const char* name;
+    std::vector<uint8_t> text;
+  } cases[] = {
+      {"runs of 200 b, one of them followed by d", longRuns(true)},
+      {"runs of 200 b, each with a c some 70 before its end", longRuns(false)},
+      {"few values; substrings of one length part late", lateTails(false)},
+      {"every value; substrings of one length part late", lateTails(true)},
+      {"every value; the last substring of 4 bytes goes on in another", join({everyValue, copies(goesOn(last4), 50), last4})},
+      {"every value; the last substring of 5 bytes goes on in another", join({everyValue, copies(goesOn(last5), 50), last5})},
+      {"few values; the last substring of 4 bytes goes on in another", join({copies(goesOn(last4), 50), last4})},
+      {"few values; the last substring of 5 bytes goes on in another", join({copies(goesOn(last5), 50), last5})},
+      {"few values; the last substring is a prefix of others", join({copies(last5, 50), bytes({0x50, 0x10, 0x30})})},
+      {"rising runs among few values", risingRuns(false)},
+      {"rising runs among every value", risingRuns(true)},
+      {"every value, then 65000 random bytes", join({everyValue, kelp::test::RandomBytes(rng, 65000)})},
+      {"every value, then 20000 bytes over 3", join({everyValue, kelp::test::FewSymbols(rng, 20000, 3)})},
+      {"every value, then a run of 0xFF", join({everyValue, std::vector<uint8_t>(300, 0xFF)})},
+  };
+  for (const auto& c : cases) ExpectEachSortMatches(c.text, c.name);
+}
+
+// The compares of 64 positions with the next that classify the types: the
+// plain form (32-bit processors without SSE2) against the one in use, and
+// both against single compares, for bytes (above 0x7F too) and names, with
+// equal neighbours in both halves of the 64.
+TEST(SuffixArray, ComparesOfPositionsWithTheNextAgree) {
+  std::mt19937_64 rng(13);
+  const auto check = [](const auto* s, const std::string& what) {
+    uint64_t below = 0, above = 0, plainBelow = 0, plainAbove = 0;
+    kelp::lz77::CompareWithNext64(s, below, above);
+    kelp::lz77::CompareWithNext64Plain(s, plainBelow, plainAbove);
+    uint64_t wantBelow = 0, wantAbove = 0;
+    for (int k = 0; k < 64; ++k) {
+      wantBelow |= static_cast<uint64_t>(s[k] < s[k + 1]) << k;
+      wantAbove |= static_cast<uint64_t>(s[k] > s[k + 1]) << k;
+    }
+    EXPECT_EQ(below, wantBelow) << what;
+    EXPECT_EQ(above, wantAbove) << what;
+    EXPECT_EQ(plainBelow, wantBelow) << what << ", plain";
+    EXPECT_EQ(plainAbove, wantAbove) << what << ", plain";
+  };
+  for (int k = 0; k < 200; ++k) {
+    const int spread = 1 + static_cast<int>(rng() % 256);
+    std::vector<uint8_t> bytes(65);
+    std::vector<int32_t> names(65);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      bytes[i] = static_cast<uint8_t>(255 - rng() % static_cast<uint64_t>(spread));
+      names[i] = static_cast<int32_t>(rng() % static_cast<uint64_t>(spread) * 8000);
+    }
+    check(bytes.data(), "bytes over " + std::to_string(spread));
+    check(names.data(), "names over " + std::to_string(spread));
+  }
+}
+
 // The sort of a string of names (as induced sorting reduces a text to)
 // by pairs and doubling, against a plain sort of its suffixes: where it
 // keeps going, the order must be the same; strings that repeat themselves
@@ -396,7 +521,25 @@ TEST(SuffixArray, NamesSortedByPrefixMatchPlainSort) {
     }
     return s;
   };
+  // A run of one name among distinct ones: a group of all but its last
+  // position, which doubling sorts with 256 members and gives up on with
+  // more, found before any sorting pass; the run at the start, inside, or
+  // at the end of the string.
+  const auto run = [&](size_t length, size_t at) {
+    std::vector<int32_t> s(20000);
+    std::iota(s.begin(), s.end(), 1);
+    std::shuffle(s.begin(), s.end(), rng);
+    std::fill(s.begin() + static_cast<ptrdiff_t>(at), s.begin() + static_cast<ptrdiff_t>(at + length), 0);
+    return s;
+  };
   std::vector<Case> cases = {
+      {"a run of 257 at the start", run(257, 0), 20001, kKeepsGoing},
+      {"a run of 258 at the start", run(258, 0), 20001, kGivesUp},
+      {"a run of 257 inside", run(257, 6401), 20001, kKeepsGoing},
+      {"a run of 258 inside", run(258, 6401), 20001, kGivesUp},
+      {"a run of 258 inside, across fewer words", run(258, 6400), 20001, kGivesUp},
+      {"a run of 258 at the end", run(258, 20000 - 258), 20001, kGivesUp},
+      {"a run of 257 at the end", run(257, 20000 - 257), 20001, kKeepsGoing},
       {"one name", {0}, 1, kKeepsGoing},
       {"two equal names", {0, 0}, 1, kKeepsGoing},
       {"the last name a prefix of others", {1, 0, 1, 1, 0, 1}, 2, kKeepsGoing},
@@ -412,6 +555,16 @@ TEST(SuffixArray, NamesSortedByPrefixMatchPlainSort) {
     const size_t m = 6 + rng() % 200;
     const int32_t alphabet = 1 + k % 6;
     cases.push_back({std::to_string(m) + " names over " + std::to_string(alphabet), names(m, alphabet), alphabet, kEither});
+  }
+  // The check for such runs alone, at every offset in a step of 64 names.
+  for (const size_t length : {257, 258, 321}) {
+    for (size_t at = 0; at < 130; ++at) {
+      for (const bool atEnd : {false, true}) {
+        const std::vector<int32_t> s = run(length, atEnd ? 20000 - length - at : at);
+        EXPECT_EQ(kelp::lz77::NamesRunPastPrefixSort(s.data(), 20000), length > 257)
+            << "a run of " << length << (atEnd ? " ending " : " at ") << at << (atEnd ? " before the end" : "");
+      }
+    }
   }
   for (const Case& c : cases) {
     const auto m = static_cast<int32_t>(c.s.size());
