@@ -56,7 +56,7 @@ struct TreeNode {
 };
 
 struct MatchTree {
-  // Ranges of candidates up to this long are scanned (8 a step on x86-64,
+  // Ranges of candidates up to this long are scanned (8 a step with SSE2,
   // 0.15 ns a candidate on the benchmark machine: 2048 take about what a
   // query in the wavelet does), and longer ones too until they have passed
   // this many candidates in all, about half of what building the wavelet
