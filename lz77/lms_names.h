@@ -186,12 +186,7 @@ class LmsNames {
       uint32_t* start = count + (pass << width);
       const int32_t shift = kKeyShift + low + pass * width;
       if (start[(from[0] >> shift) & mask] == static_cast<uint32_t>(m)) continue;
-      for (uint32_t d = 0, sum = 0; d <= mask; ++d) {
-        const uint32_t here = start[d];
-        start[d] = sum;
-        sum += here;
-      }
-      for (int32_t k = 0; k < m; ++k) to[start[(from[k] >> shift) & mask]++] = from[k];
+      ScatterByDigit(from, to, m, shift, mask, start);
       std::swap(from, to);
     }
     if constexpr (kWide) {
@@ -228,15 +223,23 @@ class LmsNames {
       std::fill(count, count + mask + 1, 0u);
       for (int32_t k = 0; k < size; ++k) ++count[(from[k] >> shift) & mask];
       if (count[(from[0] >> shift) & mask] == static_cast<uint32_t>(size)) continue;
-      for (uint32_t d = 0, sum = 0; d <= mask; ++d) {
-        const uint32_t here = count[d];
-        count[d] = sum;
-        sum += here;
-      }
-      for (int32_t k = 0; k < size; ++k) to[count[(from[k] >> shift) & mask]++] = from[k];
+      ScatterByDigit(from, to, size, shift, mask, count);
       std::swap(from, to);
     }
     if (from != items) std::memcpy(items, from, sizeof(uint64_t) * static_cast<size_t>(size));
+  }
+
+  // One counting pass: from[0 .. size - 1] into to in the order of their
+  // digit (item >> shift) & mask, equal digits in the order they came;
+  // count[d] holds how many have digit d, and ends as where the next would go.
+  static void ScatterByDigit(const uint64_t* from, uint64_t* to, int32_t size, int32_t shift, uint64_t mask,
+                             uint32_t* count) {
+    for (uint32_t d = 0, sum = 0; d <= mask; ++d) {
+      const uint32_t here = count[d];
+      count[d] = sum;
+      sum += here;
+    }
+    for (int32_t k = 0; k < size; ++k) to[count[(from[k] >> shift) & mask]++] = from[k];
   }
 
   static void InsertionSort(uint64_t* items, int32_t size) {

@@ -261,19 +261,22 @@ class InducedSort {
     int32_t edge;
   };
 
-  // The form that keeps a bucket, ranks r .. stop - 1; returns stop. The
-  // first kSampledRanks count how often the ranks that induce change to
-  // ranks that do not, or back (a branch on each in this form).
+  // The form that keeps a bucket: the L pass over ranks r .. stop - 1, or
+  // the S pass from r down to stop + 1; returns stop. The first
+  // kSampledRanks count how often the ranks that induce change to ranks
+  // that do not, or back (a branch on each in this form).
   int32_t InduceLKeepingBucket(int32_t r, int32_t stop, Stretch& placed) {
     const int32_t sampled = stop - r < kSampledRanks ? stop : r + kSampledRanks;
-    return InduceLKeepingBucket<false>(InduceLKeepingBucket<true>(r, sampled, placed), stop, placed);
+    return InduceKeepingBucket<true, false>(InduceKeepingBucket<true, true>(r, sampled, placed), stop, placed);
   }
   int32_t InduceSKeepingBucket(int32_t r, int32_t stop, Stretch& placed) {
     const int32_t sampled = r - stop < kSampledRanks ? stop : r - kSampledRanks;
-    return InduceSKeepingBucket<false>(InduceSKeepingBucket<true>(r, sampled, placed), stop, placed);
+    return InduceKeepingBucket<false, false>(InduceKeepingBucket<false, true>(r, sampled, placed), stop, placed);
   }
-  template <bool kSample>
-  int32_t InduceLKeepingBucket(int32_t r, int32_t stop, Stretch& placed) {
+  // kL: the L pass, upwards, each bucket filled from its start; otherwise
+  // the S pass, downwards, each filled from its end.
+  template <bool kL, bool kSample>
+  int32_t InduceKeepingBucket(int32_t r, int32_t stop, Stretch& placed) {
     const Symbol* s = s_;
     const uint32_t* isS = isS_;
     int32_t* sa = sa_;
@@ -283,11 +286,11 @@ class InducedSort {
     int32_t count = 0;
     int32_t changes = 0;
     int32_t flips = 0;
-    uint32_t before = 0;
-    if constexpr (kSample) placed.ranks += stop - r;
-    for (; r < stop; ++r) {
+    uint32_t before = kL ? 0 : 1;
+    if constexpr (kSample) placed.ranks += kL ? stop - r : r - stop;
+    for (; kL ? r < stop : r > stop; kL ? ++r : --r) {
       const int32_t j = sa[r] - 1;
-      const uint32_t passes = IsS(isS, j);
+      const uint32_t passes = kL ? IsS(isS, j) : IsS(isS, j) ^ 1;  // the other pass places j
       if constexpr (kSample) {
         flips += static_cast<int32_t>(passes ^ before);
         before = passes;
@@ -300,45 +303,11 @@ class InducedSort {
         at = sa + bucket[c];
         ++changes;
       }
-      *at++ = j;
-      ++count;
-    }
-    bucket[last] = static_cast<int32_t>(at - sa);
-    placed.placed += count;
-    placed.changes += changes;
-    placed.flips += flips;
-    return r;
-  }
-
-  template <bool kSample>
-  int32_t InduceSKeepingBucket(int32_t r, int32_t stop, Stretch& placed) {
-    const Symbol* s = s_;
-    const uint32_t* isS = isS_;
-    int32_t* sa = sa_;
-    int32_t* bucket = bucket_;
-    int32_t last = 0;
-    int32_t* at = sa + bucket[0];
-    int32_t count = 0;
-    int32_t changes = 0;
-    int32_t flips = 0;
-    uint32_t before = 1;
-    if constexpr (kSample) placed.ranks += r - stop;
-    for (; r > stop; --r) {
-      const int32_t j = sa[r] - 1;
-      const uint32_t passes = IsS(isS, j) ^ 1;
-      if constexpr (kSample) {
-        flips += static_cast<int32_t>(passes ^ before);
-        before = passes;
+      if constexpr (kL) {
+        *at++ = j;
+      } else {
+        *--at = j;
       }
-      if (passes != 0) continue;
-      const int32_t c = s[j];
-      if (c != last) {
-        bucket[last] = static_cast<int32_t>(at - sa);
-        last = c;
-        at = sa + bucket[c];
-        ++changes;
-      }
-      *--at = j;
       ++count;
     }
     bucket[last] = static_cast<int32_t>(at - sa);
