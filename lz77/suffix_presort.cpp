@@ -125,6 +125,13 @@ void InsertionSort(Item* items, int32_t count) {
   }
 }
 
+// a and b in order, without a branch.
+inline void OrderPair(uint32_t& a, uint32_t& b) {
+  const uint32_t low = a < b ? a : b;
+  b ^= a ^ low;
+  a = low;
+}
+
 void SortGroup(uint64_t* items, int32_t count) {
   if (count > kInsertionRun) {
     std::sort(items, items + count);
@@ -528,6 +535,39 @@ bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t)
   for (int32_t k = 0; k < multiples; ++k) {
     const uint32_t from = multiple[k] >> 16;
     const uint32_t to = from + (multiple[k] & 0xFFFF) + 1;
+    if (to - from == 2) {
+      // Most buckets of more than one item hold two (the keys spread over
+      // as many buckets as there are positions), the next most three:
+      // ordered and grouped without a branch on the items. The one run of
+      // equal keys that they can hold is written always, and counted when
+      // there is one.
+      uint32_t a = items[from];
+      uint32_t b = items[from + 1];
+      OrderPair(a, b);
+      items[from] = a;
+      items[from + 1] = b;
+      group[2 * groups] = static_cast<int32_t>(from);
+      group[2 * groups + 1] = static_cast<int32_t>(to);
+      groups += ((a ^ b) >> positionBits) == 0;
+      continue;
+    }
+    if (to - from == 3) {
+      uint32_t a = items[from];
+      uint32_t b = items[from + 1];
+      uint32_t c = items[from + 2];
+      OrderPair(a, b);
+      OrderPair(b, c);
+      OrderPair(a, b);
+      items[from] = a;
+      items[from + 1] = b;
+      items[from + 2] = c;
+      const bool firstTwo = ((a ^ b) >> positionBits) == 0;
+      const bool lastTwo = ((b ^ c) >> positionBits) == 0;
+      group[2 * groups] = static_cast<int32_t>(from + !firstTwo);
+      group[2 * groups + 1] = static_cast<int32_t>(to - !lastTwo);
+      groups += firstTwo || lastTwo;
+      continue;
+    }
     if (presorted) {
     } else if (to - from <= kInsertionRun) {
       InsertionSort(items + from, static_cast<int32_t>(to - from));
