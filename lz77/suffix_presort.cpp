@@ -403,10 +403,8 @@ bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t)
   const uint32_t buckets = 1u << topBits;
   // The content samples go to sa, free until the sort.
   int32_t contentSamples = 0;
-  uint32_t keyCount[1 << kKeyCountBits] = {};
   const auto record = [&](int32_t i, uint32_t key) {
     keys[i] = key;
-    if (i % kKeyCountStride == 0) ++keyCount[KeyCounter(key)];
     // (key + 1) * kContentMix, as a 32-bit build multiplies it in two
     // steps, not three.
     if ((uint64_t{key} * kContentMix + kContentMix) >> (64 - kContentSamplingBits) == 0 &&
@@ -476,6 +474,10 @@ bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t)
     }
     if (n % 2 != 0) record(n - 1, static_cast<uint32_t>(second));
   }
+  // The keys counted, in a pass of their own: in the pass above the test
+  // for the positions counted cost more than the counting.
+  uint32_t keyCount[1 << kKeyCountBits] = {};
+  for (int32_t i = 0; i < n; i += kKeyCountStride) ++keyCount[KeyCounter(keys[i])];
   if (AnyCounterOver(keyCount, kCounterLimit / kKeyCountStride) ||
       ContentSamplesRepeat(keys, n, perKey, t.sa, contentSamples, AlignedWords(t.scratch))) {
     return false;
