@@ -18,6 +18,7 @@
 #include "byte_counts.h"
 #include "lms_names.h"
 #include "lz77_assert.h"
+#include "common/compiler.h"
 #include "common/memory_access.h"
 #include "shared_prefix.h"
 #include "suffix_types.h"
@@ -640,6 +641,20 @@ inline int32_t SharedOf16(const uint8_t* a, const uint8_t* b) {
   return SharedOfHeads<16>(LoadHead<16>(a), LoadHead<16>(b));
 }
 
+// SharedPrefix for pairs that share at least h bytes and may share far more
+// (the long pairs in rank order, the lengths carried in text order): 32
+// bytes a step while both have 32 left. Out of line: the loop over the
+// ranks calls it rarely, and inlined into it, it slowed that loop by a
+// tenth.
+KELP_NOINLINE int32_t SharedFrom(const uint8_t* text, int32_t n, int32_t p, int32_t q, int32_t h) {
+  const int32_t limit = n - (p > q ? p : q);
+  for (; h + 32 <= limit; h += 32) {
+    const int32_t k = SharedOfHeads<32>(LoadHead<32>(text + p + h), LoadHead<32>(text + q + h));
+    if (k < 32) return h + k;
+  }
+  return SharedPrefix(text, n, p, q, h);
+}
+
 // Each position's prefix shared with the suffix sorted just before it,
 // BuildSharedByRank's way for texts whose suffixes share long prefixes
 // throughout, computed in text order: that shrinks by at most one from one
@@ -678,9 +693,9 @@ void BuildSharedByPosition(const uint8_t* text, int32_t n, const SuffixTables& t
       --h;
     } else if (h <= 16 && p <= lastAfresh && q <= lastAfresh) {
       h = SharedOf16(text + p, text + q);
-      if (h == 16) h = SharedPrefix(text, n, p, q, 16);
+      if (h == 16) h = SharedFrom(text, n, p, q, 16);
     } else {
-      h = q == n ? 0 : SharedPrefix(text, n, p, q, h - (h > 0));
+      h = q == n ? 0 : SharedFrom(text, n, p, q, h - (h > 0));
     }
     shared[p] = h;
     before = q;
@@ -739,7 +754,7 @@ void BuildSharedByRank(const uint8_t* text, int32_t n, const SuffixTables& t) {
         if (h == kWidth) {
           ++longPairs;
           if (allowance > 0 && (r < kSample || longPairs * 4 <= 3 * r)) {
-            h = SharedPrefix(text, n, p, q, kWidth);
+            h = SharedFrom(text, n, p, q, kWidth);
             allowance -= h - kWidth + 8;
           } else if (r < n / 2) {
             // Long prefixes throughout: all of it in text order.
