@@ -172,12 +172,16 @@ class LmsNames {
   }
 
   // Eight ranks, one a byte, the first at the top, packed bits apart:
-  // neighbouring bytes joined, then their pairs, then the two halves.
+  // in each 32-bit half neighbouring bytes joined, then their pairs (32-bit
+  // steps, which a 32-bit processor takes in one), then the two halves.
   // 1 <= bits <= 7.
   static uint64_t PackedRanks(uint64_t bytes, int32_t bits) {
-    const uint64_t pairs = (bytes & 0x00FF00FF00FF00FFu) | (bytes & 0xFF00FF00FF00FF00u) >> (8 - bits);
-    const uint64_t quads = (pairs & 0x0000FFFF0000FFFFu) | (pairs & 0xFFFF0000FFFF0000u) >> (16 - 2 * bits);
-    return (quads & 0xFFFFFFFFu) | (quads >> 32) << (4 * bits);
+    const auto four = [bits](uint32_t half) {
+      const uint32_t pairs = (half & 0x00FF00FFu) | (half & 0xFF00FF00u) >> (8 - bits);
+      return (pairs & 0x0000FFFFu) | (pairs & 0xFFFF0000u) >> (16 - 2 * bits);
+    };
+    return static_cast<uint64_t>(four(static_cast<uint32_t>(bytes >> 32))) << (4 * bits) |
+           four(static_cast<uint32_t>(bytes));
   }
 
   int32_t CountOf(int32_t k) const { return k == m_ - 1 ? n_ - list_[k] : list_[k + 1] - list_[k] + 1; }
