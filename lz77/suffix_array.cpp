@@ -18,6 +18,7 @@
 #include "byte_counts.h"
 #include "lms_names.h"
 #include "lz77_assert.h"
+#include "common/compiler.h"
 #include "common/memory_access.h"
 #include "shared_prefix.h"
 #include "suffix_types.h"
@@ -587,41 +588,71 @@ class InducedSort {
   int32_t names_ = 0;
 };
 
-// The bytes that the 16 at a and at b share from their start, 16 when all
-// do. With SSE2 (as x86-64 has), one compare of the 16 and the
-// first unequal byte of its mask, with no branch: on three to five symbols
-// the first 8 bytes are equal about as often as not, and a branch on them
-// is guessed wrong that often (2.5 times faster than two 8-byte compares on
-// four symbols). Elsewhere two 8-byte compares, the second only when the
-// first halves are equal.
-inline int32_t SharedOf16(const uint8_t* a, const uint8_t* b) {
+// The first kWidth bytes of a suffix (16 or 32), held in registers: in rank
+// order each suffix is in two pairs, with the one before and the one after
+// it, and its bytes are loaded once for both.
+template <int32_t kWidth>
+struct Head {
 #if defined(KELP_LZ77_SSE2_FORMS)
-  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
-  const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-  const auto equal = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));  // bit k: byte k
-  return std::countr_zero(~equal);  // bits 16 and up of ~equal are set
+  __m128i part[kWidth / 16];
 #else
-  const uint64_t d0 = kelp::Load64(a) ^ kelp::Load64(b);
-  if (d0 != 0) return kelp::EqualBytes(d0);
-  return 8 + kelp::EqualBytes(kelp::Load64(a + 8) ^ kelp::Load64(b + 8));  // 16 when all equal
+  uint64_t part[kWidth / 8];
+#endif
+};
+
+template <int32_t kWidth>
+inline Head<kWidth> LoadHead(const uint8_t* s) {
+  Head<kWidth> head;
+#if defined(KELP_LZ77_SSE2_FORMS)
+  for (int32_t k = 0; k < kWidth / 16; ++k) head.part[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * k));
+#else
+  for (int32_t k = 0; k < kWidth / 8; ++k) head.part[k] = kelp::Load64(s + 8 * k);
+#endif
+  return head;
+}
+
+// The bytes that two heads share from their start, kWidth when all do.
+// With SSE2 (as x86-64 has), one compare of each 16 and the first unequal
+// byte of their masks, with no branch: on three to five symbols the first 8
+// bytes are equal about as often as not, and a branch on them is guessed
+// wrong that often (2.5 times faster than two 8-byte compares on four
+// symbols). Elsewhere 8-byte compares, each only when the ones before are
+// equal.
+template <int32_t kWidth>
+inline int32_t SharedOfHeads(const Head<kWidth>& a, const Head<kWidth>& b) {
+#if defined(KELP_LZ77_SSE2_FORMS)
+  uint64_t equal = 0;  // bit k: byte k
+  for (int32_t k = 0; k < kWidth / 16; ++k) {
+    equal |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a.part[k], b.part[k])))} << (16 * k);
+  }
+  return std::countr_zero(~equal);  // bits kWidth and up of ~equal are set
+#else
+  for (int32_t k = 0; k < kWidth / 8; ++k) {
+    const uint64_t d = a.part[k] ^ b.part[k];
+    if (d != 0) return 8 * k + kelp::EqualBytes(d);
+  }
+  return kWidth;
 #endif
 }
 
-// The same for 32 bytes: with SSE2 two compares of 16 and one mask, again
-// with no branch.
-inline int32_t SharedOf32(const uint8_t* a, const uint8_t* b) {
-#if defined(KELP_LZ77_SSE2_FORMS)
-  const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
-  const __m128i y0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-  const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16));
-  const __m128i y1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16));
-  const auto equal = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x0, y0))) |
-                     static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x1, y1))) << 16;
-  return std::countr_zero(~uint64_t{equal});  // 32 when all are equal
-#else
-  const int32_t first = SharedOf16(a, b);
-  return first < 16 ? first : 16 + SharedOf16(a + 16, b + 16);
-#endif
+// The bytes that the 16 at a and at b share from their start, 16 when all
+// do.
+inline int32_t SharedOf16(const uint8_t* a, const uint8_t* b) {
+  return SharedOfHeads<16>(LoadHead<16>(a), LoadHead<16>(b));
+}
+
+// SharedPrefix for pairs that share at least h bytes and may share far more
+// (the long pairs in rank order, the lengths carried in text order): 32
+// bytes a step while both have 32 left. Out of line: the loop over the
+// ranks calls it rarely, and inlined into it, it slowed that loop by a
+// tenth.
+KELP_NOINLINE int32_t SharedFrom(const uint8_t* text, int32_t n, int32_t p, int32_t q, int32_t h) {
+  const int32_t limit = n - (p > q ? p : q);
+  for (; h + 32 <= limit; h += 32) {
+    const int32_t k = SharedOfHeads<32>(LoadHead<32>(text + p + h), LoadHead<32>(text + q + h));
+    if (k < 32) return h + k;
+  }
+  return SharedPrefix(text, n, p, q, h);
 }
 
 // Each position's prefix shared with the suffix sorted just before it,
@@ -662,9 +693,9 @@ void BuildSharedByPosition(const uint8_t* text, int32_t n, const SuffixTables& t
       --h;
     } else if (h <= 16 && p <= lastAfresh && q <= lastAfresh) {
       h = SharedOf16(text + p, text + q);
-      if (h == 16) h = SharedPrefix(text, n, p, q, 16);
+      if (h == 16) h = SharedFrom(text, n, p, q, 16);
     } else {
-      h = q == n ? 0 : SharedPrefix(text, n, p, q, h - (h > 0));
+      h = q == n ? 0 : SharedFrom(text, n, p, q, h - (h > 0));
     }
     shared[p] = h;
     before = q;
@@ -680,8 +711,8 @@ void BuildSharedByPosition(const uint8_t* text, int32_t n, const SuffixTables& t
 }
 
 // The prefix lengths in rank order, lcp[r] for the suffixes of ranks r - 1
-// and r. Each pair is compared afresh from its start, 16 bytes at once
-// (SharedOf16), or 32 (SharedOf32) in a block where more than one pair in
+// and r. Each pair is compared afresh from its start, 16 bytes at once, or
+// 32 in a block where more than one pair in
 // four of the first 1024 ranks share 16 or more, as over two symbols, where
 // half of them do and a branch on it would be guessed wrong that often: no
 // length is carried, so the loads of many ranks are in flight at once, and
@@ -711,16 +742,19 @@ void BuildSharedByRank(const uint8_t* text, int32_t n, const SuffixTables& t) {
   // has gone over to text order, which has then done every rank.
   auto ranks = [&]<int32_t kWidth>(int32_t from, int32_t to) {
     const int32_t lastAfresh = n - kWidth;  // the last start with kWidth bytes to read
+    Head<kWidth> before{};  // q's, once q <= lastAfresh
+    if (q <= lastAfresh) before = LoadHead<kWidth>(text + q);
     for (int32_t r = from; r < to; ++r) {
       const int32_t p = q;
       q = t.sa[r];
       int32_t h;
+      const Head<kWidth> head = q <= lastAfresh ? LoadHead<kWidth>(text + q) : Head<kWidth>{};
       if (p <= lastAfresh && q <= lastAfresh) {
-        h = kWidth == 16 ? SharedOf16(text + p, text + q) : SharedOf32(text + p, text + q);
+        h = SharedOfHeads<kWidth>(before, head);
         if (h == kWidth) {
           ++longPairs;
           if (allowance > 0 && (r < kSample || longPairs * 4 <= 3 * r)) {
-            h = SharedPrefix(text, n, p, q, kWidth);
+            h = SharedFrom(text, n, p, q, kWidth);
             allowance -= h - kWidth + 8;
           } else if (r < n / 2) {
             // Long prefixes throughout: all of it in text order.
@@ -739,6 +773,7 @@ void BuildSharedByRank(const uint8_t* text, int32_t n, const SuffixTables& t) {
       } else {
         h = SharedPrefix(text, n, p, q, 0);  // fewer than kWidth bytes left in one of them
       }
+      before = head;
       lcp[r] = h;
     }
     return true;

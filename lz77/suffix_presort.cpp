@@ -12,8 +12,11 @@
 // key is held by far more positions than a group may hold, when the keys of
 // evenly spread positions repeat, or once the rounds have passed
 // kRoundWorkPerByte group members per text byte, the text repeats itself at
-// length and the caller sorts it by inducing instead. The first two show
-// before any sorting pass.
+// length and the caller sorts it by inducing instead. The evenly spread
+// positions are keyed and compared before the pass that keys every
+// position, so that a text made mostly of long runs (of one byte, of a
+// short period) costs little more than counting its bytes; the counts of
+// keys held show before any sorting pass.
 //
 // Symbols are the byte values present, numbered in order: a key is perKey
 // of them as the digits of a number in base `symbols`, scaled to fill the
@@ -120,6 +123,13 @@ void InsertionSort(Item* items, int32_t count) {
     }
     items[j] = v;
   }
+}
+
+// a and b in order, without a branch.
+inline void OrderPair(uint32_t& a, uint32_t& b) {
+  const uint32_t low = a < b ? a : b;
+  b ^= a ^ low;
+  a = low;
 }
 
 void SortGroup(uint64_t* items, int32_t count) {
@@ -273,12 +283,16 @@ void SortBucket(uint32_t* items, int32_t count, int32_t positionBits, uint32_t* 
   if (from != items) std::memcpy(items, from, sizeof(uint32_t) * static_cast<size_t>(count));
 }
 
-// Whether the keys of kSamples evenly spread positions repeat too often.
-bool SamplesRepeat(const uint32_t* words, int32_t n) {
-  uint64_t keys[kSamples];
+// Whether the keys of kSamples evenly spread positions repeat too often,
+// keyAt(i) giving the key of position i. Taken before the pass that keys
+// every position, which it spares texts that repeat themselves in long
+// runs (a run of a short period, long runs of one byte).
+template <typename KeyAt>
+bool SamplesRepeat(int32_t n, const KeyAt& keyAt) {
+  uint32_t keys[kSamples];
   const int32_t samples = n < kSamples ? n : kSamples;
   for (int32_t k = 0; k < samples; ++k) {
-    keys[k] = words[static_cast<int64_t>(k) * n / samples];
+    keys[k] = static_cast<uint32_t>(keyAt(static_cast<int32_t>(static_cast<int64_t>(k) * n / samples)));
   }
   int32_t repeats = 0;
   int32_t run = 1;
@@ -367,14 +381,13 @@ bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t)
   // Symbols: the byte values present, numbered in order, each in as few
   // bits as their count needs; or, when a few values fill most of the text,
   // a code of varying length that keeps their order (below).
-  // First whether each value occurs (1 or 0), then, where the ordered code
-  // may be taken, how often.
-  uint32_t byteCount[256] = {};
-  for (int32_t i = 0; i < n; ++i) byteCount[text[i]] = 1;
+  // How often each value occurs, in one pass: the values present give the
+  // symbols, the counts the ordered code.
+  uint32_t byteCount[256];
+  CountBytes(text, n, byteCount);
   uint32_t symbols = 0;
-  for (const uint32_t c : byteCount) symbols += c;
+  for (const uint32_t c : byteCount) symbols += c != 0;
   const int32_t bits = symbols <= 2 ? 1 : std::bit_width(symbols - 1);
-  if (bits > kSmallAlphabetBits) CountBytes(text, n, byteCount);
   uint32_t code[256];
   uint8_t length[256];
   int32_t perKey = kKeyBits / bits;
@@ -390,10 +403,8 @@ bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t)
   const uint32_t buckets = 1u << topBits;
   // The content samples go to sa, free until the sort.
   int32_t contentSamples = 0;
-  uint32_t keyCount[1 << kKeyCountBits] = {};
   const auto record = [&](int32_t i, uint32_t key) {
     keys[i] = key;
-    if (i % kKeyCountStride == 0) ++keyCount[KeyCounter(key)];
     // (key + 1) * kContentMix, as a 32-bit build multiplies it in two
     // steps, not three.
     if ((uint64_t{key} * kContentMix + kContentMix) >> (64 - kContentSamplingBits) == 0 &&
@@ -402,6 +413,17 @@ bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t)
     }
   };
   if (ordered) {
+    // A key alone: the codes from i on, the first at the top, 0 bits past
+    // the end.
+    const auto keyAt = [&](int32_t i) {
+      uint64_t key = 0;
+      for (int32_t j = i, filled = 0; j < n && filled < kKeyBits; ++j) {
+        key |= uint64_t{code[text[j]]} << (64 - filled - length[text[j]]);
+        filled += length[text[j]];
+      }
+      return static_cast<uint32_t>(key >> 32);
+    };
+    if (SamplesRepeat(n, keyAt)) return false;
     // The codes shifted in from the end, 0 bits past it.
     uint64_t key = 0;
     for (int32_t i = n - 1; i >= 0; --i) {
@@ -435,6 +457,7 @@ bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t)
       for (int32_t j = i; j < i + perKey; ++j) key = key * base + (j < n ? low[text[j]] : 0);
       return key;
     };
+    if (SamplesRepeat(n, keyAt)) return false;
     const auto roll = [&](Word key, int32_t i) {
       return (key - high[text[i]]) * base + (i + perKey < n ? low[text[i + perKey]] : 0);
     };
@@ -451,7 +474,11 @@ bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t)
     }
     if (n % 2 != 0) record(n - 1, static_cast<uint32_t>(second));
   }
-  if (AnyCounterOver(keyCount, kCounterLimit / kKeyCountStride) || SamplesRepeat(keys, n) ||
+  // The keys counted, in a pass of their own: in the pass above the test
+  // for the positions counted cost more than the counting.
+  uint32_t keyCount[1 << kKeyCountBits] = {};
+  for (int32_t i = 0; i < n; i += kKeyCountStride) ++keyCount[KeyCounter(keys[i])];
+  if (AnyCounterOver(keyCount, kCounterLimit / kKeyCountStride) ||
       ContentSamplesRepeat(keys, n, perKey, t.sa, contentSamples, AlignedWords(t.scratch))) {
     return false;
   }
@@ -510,6 +537,39 @@ bool SortSuffixesByPrefix(const uint8_t* text, int32_t n, const SuffixTables& t)
   for (int32_t k = 0; k < multiples; ++k) {
     const uint32_t from = multiple[k] >> 16;
     const uint32_t to = from + (multiple[k] & 0xFFFF) + 1;
+    if (to - from == 2) {
+      // Most buckets of more than one item hold two (the keys spread over
+      // as many buckets as there are positions), the next most three:
+      // ordered and grouped without a branch on the items. The one run of
+      // equal keys that they can hold is written always, and counted when
+      // there is one.
+      uint32_t a = items[from];
+      uint32_t b = items[from + 1];
+      OrderPair(a, b);
+      items[from] = a;
+      items[from + 1] = b;
+      group[2 * groups] = static_cast<int32_t>(from);
+      group[2 * groups + 1] = static_cast<int32_t>(to);
+      groups += ((a ^ b) >> positionBits) == 0;
+      continue;
+    }
+    if (to - from == 3) {
+      uint32_t a = items[from];
+      uint32_t b = items[from + 1];
+      uint32_t c = items[from + 2];
+      OrderPair(a, b);
+      OrderPair(b, c);
+      OrderPair(a, b);
+      items[from] = a;
+      items[from + 1] = b;
+      items[from + 2] = c;
+      const bool firstTwo = ((a ^ b) >> positionBits) == 0;
+      const bool lastTwo = ((b ^ c) >> positionBits) == 0;
+      group[2 * groups] = static_cast<int32_t>(from + !firstTwo);
+      group[2 * groups + 1] = static_cast<int32_t>(to - !lastTwo);
+      groups += firstTwo || lastTwo;
+      continue;
+    }
     if (presorted) {
     } else if (to - from <= kInsertionRun) {
       InsertionSort(items + from, static_cast<int32_t>(to - from));

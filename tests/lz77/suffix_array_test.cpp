@@ -259,6 +259,25 @@ TEST(SuffixArray, EachSortAloneMatchesPlainSort) {
     }
     return v;
   };
+  // Six-byte pieces at some of the 256 evenly spread positions that are
+  // keyed first, before the rest of the text: more than 8 of them with one
+  // key, or more than 32 equal to another, give up at once, fewer are
+  // sorted. Among random bytes, and among eight letters with other bytes
+  // rare, which take codes of varying length.
+  const auto atSamples = [&](bool fewValues, int pieces, int each) {
+    std::vector<uint8_t> v(kSuffixBlockMax);
+    for (uint8_t& b : v) {
+      b = static_cast<uint8_t>(fewValues && codeRng() % 10 != 0 ? 'a' + codeRng() % 8 : codeRng());
+    }
+    for (int k = 0; k < pieces; ++k) {
+      const std::vector<uint8_t> six = kelp::test::RandomBytes(codeRng, 6);
+      for (int j = 0; j < each; ++j) {
+        const size_t sample = static_cast<size_t>(k * each + j) * 5 + 3;
+        std::copy(six.begin(), six.end(), v.begin() + static_cast<ptrdiff_t>(sample * kSuffixBlockMax / 256));
+      }
+    }
+    return v;
+  };
   // Pieces 'a', a rising run of 5 to 14 letters, a falling tail: LMS
   // substrings of 8 to 18 bytes, many of one length that are equal up to
   // their last few bytes, which naming must tell apart within the first 8
@@ -281,6 +300,14 @@ TEST(SuffixArray, EachSortAloneMatchesPlainSort) {
       {"a six-byte piece planted 256 times", planted6(256), kKeepsGoing},
       {"a six-byte piece planted 257 times", planted6(257), kGivesUp},
       {"a six-byte piece planted 2000 times", planted6(2000), kGivesUp},
+      {"random bytes, a piece at 8 sampled positions", atSamples(false, 1, 8), kKeepsGoing},
+      {"random bytes, a piece at 9 sampled positions", atSamples(false, 1, 9), kGivesUp},
+      {"random bytes, 16 pieces at 3 sampled positions each", atSamples(false, 16, 3), kKeepsGoing},
+      {"random bytes, 17 pieces at 3 sampled positions each", atSamples(false, 17, 3), kGivesUp},
+      {"eight letters, a piece at 8 sampled positions", atSamples(true, 1, 8), kKeepsGoing},
+      {"eight letters, a piece at 9 sampled positions", atSamples(true, 1, 9), kGivesUp},
+      {"eight letters, 16 pieces at 3 sampled positions each", atSamples(true, 16, 3), kKeepsGoing},
+      {"eight letters, 17 pieces at 3 sampled positions each", atSamples(true, 17, 3), kGivesUp},
       {"four symbols ending in 300 bytes of xy", xyRun(300), kKeepsGoing},
       {"four symbols ending in 8536 bytes of xy", xyRun(8536), kGivesUp},
       {"pieces of four symbols and of xy in turn", turns, kEither},
