@@ -29,6 +29,7 @@
 #include "common/compiler.h"
 #include "common/memory_access.h"
 #include "lz77_assert.h"
+#include "deep_tables.h"
 #include "triple_tables.h"
 // The plain walk, for every processor; on x86-64, which always has SSE2,
 // the SSE2 walk as well, to run inline.
@@ -80,6 +81,21 @@ constexpr uint32_t kBucketWorkStart = 4 * 65536;
 constexpr uint32_t kBucketWorkRate = 88;
 constexpr uint32_t kBucketWorkLimit = kBucketWorkStart + kBucketWorkRate * 65536;
 
+// The work line at a position.
+uint32_t BucketWorkLine(int32_t nSeekStart) {
+  return std::min(kBucketWorkLimit, kBucketWorkStart + kBucketWorkRate * static_cast<uint32_t>(nSeekStart));
+}
+
+// The share of the work line (in 1/16) past which a block takes the deep
+// tables.
+#ifndef KELP_DEEP_SHARE
+#define KELP_DEEP_SHARE 4
+#endif
+constexpr uint32_t kDeepWorkSixteenths = KELP_DEEP_SHARE;
+
+// Whether `longWork` is most of `work`: three quarters.
+bool LongWorkDominates(uint32_t longWork, uint32_t work) { return longWork >= work / 4 * 3; }
+
 }  // namespace
 }  // namespace kelp::lz77
 
@@ -88,9 +104,17 @@ constexpr uint32_t kBucketWorkLimit = kBucketWorkStart + kBucketWorkRate * 65536
 uint32_t CCompressLZ77::BucketAllowance(int32_t nSeekStart) const {
   using namespace kelp::lz77;
   if (nSwitchAt != kSwitchByWork) return nSeekStart >= nSwitchAt ? 0 : UINT32_MAX;
-  const uint32_t limit =
-      std::min(kBucketWorkLimit, kBucketWorkStart + kBucketWorkRate * static_cast<uint32_t>(nSeekStart));
+  const uint32_t limit = BucketWorkLine(nSeekStart);
   return nBucketWork < limit ? limit - nBucketWork : 0;
+}
+
+bool CCompressLZ77::TakesDeepTables(int32_t nSeekStart) const {
+  using namespace kelp::lz77;
+  if (nDeepAt != kDeepByWork) return nSeekStart >= nDeepAt;
+  // Most of the work went to searches that deep buckets could serve (those
+  // of the shortest key serve the most).
+  return nBucketWork >= BucketWorkLine(nSeekStart) / 16 * kDeepWorkSixteenths &&
+         LongWorkDominates(nLongWork[kDeepKeyCount - 1], nBucketWork);
 }
 
 int32_t CCompressLZ77::FindMatch(const uint8_t* src, int32_t srclen, int32_t nSeekStart,
@@ -153,13 +177,82 @@ bool WalkBucketPlain(const BucketWalk& walk, int32_t& bestLen, int32_t& bestPos,
 
 // A longer match than the pair's newest node agrees in three bytes, so only
 // the nodes of the current triple's bucket can give one, in the same order
-// (newest first) as the pair's chain holds them.
+// (newest first) as the pair's chain holds them. Once the block has taken
+// the deep tables, a walk of the current position's deep bucket comes
+// first, and is the result when it gives kDeepBytes or more
+// (deep_tables.h says why).
 bool CCompressLZ77::SearchBuckets(const uint8_t* src, int32_t srclen, int32_t nSeekStart,
                                   int32_t& bestLen, int32_t& bestPos) {
   using namespace kelp::lz77;
+  if (srclen - nSeekStart >= 8) {
+    if (!bDeepSearch && !bDeepRefused && TakesDeepTables(nSeekStart)) TakeDeepTables(srclen, nSeekStart);
+    if (bDeepSearch) {
+      int32_t len = bestLen;
+      int32_t pos = bestPos;
+      if (!SearchDeepBucket(src, srclen, nSeekStart, len, pos)) return false;
+      if (len >= nDeepBytes) {
+        bestLen = len;
+        bestPos = pos;
+        return true;
+      }
+    }
+  }
   const TripleTables t(pTripleTables);
   const uint32_t floor = t.Floor(TripleBucket(src, nSeekStart));
-  const uint32_t newest = floor + t.Reach(nSeekStart);
+  const uint32_t before = nBucketWork;
+  if (!WalkNodes(src, srclen, nSeekStart, t.Positions(), floor + t.Reach(nSeekStart), floor, bestLen, bestPos)) {
+    return false;
+  }
+  if (!bDeepSearch) {
+    for (int32_t i = 0; i < kDeepKeyCount; ++i) nLongWork[i] += bestLen >= kDeepKeyBytes[i] ? nBucketWork - before : 0;
+  }
+  return true;
+}
+
+// The deep tables with the longest key that most of the work went to
+// searches reaching, unless their buckets would hold about the same nodes
+// as the triple buckets; when no key qualifies, the block keeps to the
+// triple buckets. A test that forces the deep tables gets them whatever
+// they hold.
+void CCompressLZ77::TakeDeepTables(int32_t srclen, int32_t nSeekStart) {
+  using namespace kelp::lz77;
+  const TripleTables triples(pTripleTables);
+  const DeepTables t{pSuffixTables, triples.DeepPositions()};
+  static_assert(sizeof(nLongWork) / sizeof(nLongWork[0]) == kDeepKeyCount);
+  int32_t keyBytes = nDeepAtBytes;
+  if (nDeepAt == kDeepByWork) {
+    keyBytes = 0;
+    for (int32_t i = 0; i < kDeepKeyCount && keyBytes == 0; ++i) {
+      if (nLongWork[i] >= nBucketWork / 2 &&
+          DeepBucketsCut(pWndBase, srclen, nSeekStart, kDeepKeyBytes[i], t)) {
+        keyBytes = kDeepKeyBytes[i];
+      }
+    }
+    if (keyBytes == 0) {
+      bDeepRefused = true;
+      return;
+    }
+  }
+  CountDeepBuckets(pWndBase, srclen, keyBytes, t);
+  PlaceDeepNodes(srclen, t);
+  nDeepBytes = keyBytes;
+  bDeepSearch = true;
+}
+
+// The walk of the current position's deep bucket: the same walk over other
+// nodes. At least 8 bytes of input remain.
+bool CCompressLZ77::SearchDeepBucket(const uint8_t* src, int32_t srclen, int32_t nSeekStart,
+                                     int32_t& bestLen, int32_t& bestPos) {
+  using namespace kelp::lz77;
+  const DeepTables t{pSuffixTables, TripleTables(pTripleTables).DeepPositions()};
+  const auto reach = static_cast<uint32_t>(t.Reach(nSeekStart));
+  return WalkNodes(src, srclen, nSeekStart, t.positions, reach & 0xFFFF, reach >> 16, bestLen, bestPos);
+}
+
+bool CCompressLZ77::WalkNodes(const uint8_t* src, int32_t srclen, int32_t nSeekStart,
+                              const uint16_t* positions, uint32_t newest, uint32_t floor, int32_t& bestLen,
+                              int32_t& bestPos) {
+  using namespace kelp::lz77;
   // No node of the bucket in the window (about one search in seven on real
   // data): no walk to call, no work spent.
   if (newest == floor) return true;
@@ -167,7 +260,7 @@ bool CCompressLZ77::SearchBuckets(const uint8_t* src, int32_t srclen, int32_t nS
                         src + nSeekStart,
                         nWndSize,
                         srclen - nSeekStart,
-                        t.Positions(),
+                        positions,
                         newest,
                         floor,
                         BucketAllowance(nSeekStart)};

@@ -188,6 +188,10 @@ void CCompressLZ77::BuildIndex(int32_t srclen) {
   const int32_t triples = srclen - 2;  // positions with three bytes
   const TripleTables t(pTripleTables);
   bSuffixSearch = false;
+  bDeepSearch = false;
+  bDeepRefused = false;
+  nDeepBytes = 0;
+  std::fill_n(nLongWork, 3, 0u);
   nBucketWork = 0;
   CountTriples(w, pairs, triples, wPairHead, t);
   LayOutTriples(triples, t);

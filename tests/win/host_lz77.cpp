@@ -245,7 +245,7 @@ void CheckSearchPathsInProcess(Host& host) {
     for (const kelp::test::SearchPath& path : kelp::test::SearchPaths(len)) {
       const kelp::test::ForcedWalk walk(path.walk);
       const kelp::test::ForcedSuffixPath suffix(path.suffix);
-      codec->SwitchAt(path.switchAt);
+      kelp::test::SetPath(*codec, path);
       std::vector<uint8_t> got(c.data.size() + 6, 0);
       const int32_t r = codec->Compress(c.data.data(), len, got.data());
       const std::string what = std::string("Compress(") + c.kind + ", " + std::to_string(len) +
