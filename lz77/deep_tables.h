@@ -1,32 +1,31 @@
 // The deep tables: the same node positions as the triple tables, grouped by
-// a hash of their first kDeepBytes bytes, for blocks whose triple buckets
-// have grown long (few symbols, short periods). Built on demand, once a
-// block's bucket work shows it needs them, into memory the codec already
+// a hash of their first k bytes (a key of k = 5, 6 or 8 bytes), for blocks
+// whose triple buckets have grown long (few symbols). Built on demand, once
+// a block's bucket work shows it needs them, into memory the codec already
 // holds: the positions in the triple tables' pairNewest part, BuildIndex's
 // scratch, and the rest in the suffix search's tables, which a block needs
 // only once it has moved there, when the deep tables are done with.
 //
 // Why a walk of the current position's deep bucket alone can be enough:
 // the search's result is the longest candidate (capped by the window's end
-// and the input's end), the newest among equals. When that length is
-// kDeepBytes or more, every candidate of that length shares kDeepBytes
-// bytes with the current position, so all of them lie in its deep bucket,
-// and a walk of that bucket (newest first, as the triple bucket's) gives the
-// same result. When the walk finds less, the best may lie outside it, and
-// the triple bucket is walked as before, from the pair's node.
+// and the input's end), the newest among equals. When that length is k or
+// more, every candidate of that length shares k bytes with the current
+// position, so all of them lie in its deep bucket, and a walk of that
+// bucket (newest first, as the triple bucket's, with the same tests and
+// caps) gives the same result. When the walk finds less, the best may lie
+// outside it, and the triple bucket is walked as before, from the pair's
+// node.
 //
-// Only positions with 8 bytes of input from them are grouped, and only
-// searches with 8 bytes of input left walk a deep bucket: a candidate
-// closer to the input's end gives less than kDeepBytes at any search
-// (kDeepBytes >= 4: from o to the search at p it is at most p - o, from p
-// to the end at most len - p).
+// Only searches with 8 bytes of input left walk a deep bucket, and only
+// positions with 8 bytes from them are grouped: every candidate of such a
+// search at p lies at or before p - 2 <= len - 10, so it is grouped.
 //
 // Layout over the suffix tables' 32-bit words: for each position p the
 // floor of p's deep bucket and the index of the newest node of it that the
 // window holds at p (at or before p - 2), in one word; the positions of a
 // bucket lie above its floor, oldest first, as in the triple tables. 2^13
 // buckets: their table stays in the first-level cache while the tables
-// are built.
+// are built; the 4096 keys of 6 bytes over four symbols fit.
 #ifndef KELP_LZ77_DEEP_TABLES_H
 #define KELP_LZ77_DEEP_TABLES_H
 
@@ -43,10 +42,12 @@ namespace kelp::lz77 {
 inline constexpr int32_t kDeepKeyCount = 3;
 inline constexpr int32_t kDeepKeyBytes[kDeepKeyCount] = {8, 6, 5};
 
-#ifndef KELP_DEEP_BITS
-#define KELP_DEEP_BITS 13
-#endif
-inline constexpr uint32_t kDeepBucketBits = KELP_DEEP_BITS;
+inline constexpr uint32_t kDeepBucketBits = 13;
+
+// The bucket work at which a block first asks whether to take the deep
+// tables: a quarter of the work line's start, where the line at
+// position 0 would have it ask.
+inline constexpr uint32_t kDeepWatchWork = 65536;
 inline constexpr uint32_t kDeepBuckets = uint32_t{1} << kDeepBucketBits;
 
 // 32-bit words the deep tables take of the suffix tables' block.
@@ -84,15 +85,18 @@ inline uint32_t DeepBucket(const uint8_t* at, uint32_t highMask) {
 void CountDeepBuckets(const uint8_t* w, int32_t len, int32_t keyBytes, const DeepTables& t);
 void PlaceDeepNodes(int32_t len, const DeepTables& t);
 
-// Whether deep buckets would hold few enough of the triple buckets' nodes
-// for their walks to pay, judged by the last kDeepSample positions before
-// `from`: their walks would meet at most one pair in kDeepCut of the pairs
-// of nodes that triple walks meet. Not on inputs whose candidates share
-// many bytes (short periods), where the deep buckets hold the same nodes.
-// Uses the tables' memory; call it before the two steps above.
-inline constexpr int32_t kDeepSample = 2048;
-inline constexpr uint64_t kDeepCut = 4;
-bool DeepBucketsCut(const uint8_t* w, int32_t len, int32_t from, int32_t keyBytes, const DeepTables& t);
+// Whether deep tables of keys of `keyBytes` would pay for the searches from
+// `from` on, judged by the node positions among the last kDeepSample
+// before it: their deep buckets meet at most one pair of nodes in
+// kDeepCut of the pairs that their triple buckets meet (not so on inputs
+// whose candidates share many bytes, short periods, where the deep buckets
+// hold the same nodes), and at least half of them have an earlier node in
+// their deep bucket (not so where matches stay shorter than the key, as
+// on triples chosen to collide). Uses the tables' memory: call it before
+// the two steps above.
+inline constexpr int32_t kDeepSample = 8192;
+inline constexpr uint64_t kDeepCut = 16;
+bool DeepKeysPay(const uint8_t* w, int32_t len, int32_t from, int32_t keyBytes, const DeepTables& t);
 
 }  // namespace kelp::lz77
 

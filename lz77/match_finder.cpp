@@ -22,6 +22,11 @@
 // are; the search under way is dropped and made again there. Both give
 // the same result at every position, so the move can come at any point of
 // a block.
+//
+// Before that, a block of few symbols, whose triple buckets hold many
+// nodes that agree in more bytes, takes the deep tables (deep_tables.h):
+// the same nodes grouped by a longer key, whose buckets its searches walk
+// first, which keeps most such blocks below the line.
 #include <algorithm>
 
 #include <kelp/lz77.h>
@@ -86,15 +91,13 @@ uint32_t BucketWorkLine(int32_t nSeekStart) {
   return std::min(kBucketWorkLimit, kBucketWorkStart + kBucketWorkRate * static_cast<uint32_t>(nSeekStart));
 }
 
-// The share of the work line (in 1/16) past which a block takes the deep
-// tables.
-#ifndef KELP_DEEP_SHARE
-#define KELP_DEEP_SHARE 4
-#endif
-constexpr uint32_t kDeepWorkSixteenths = KELP_DEEP_SHARE;
+// The share of the work line (in 1/16) past which a block may take the
+// deep tables (deep_tables.h): a quarter, which most of the benchmark's
+// corpus blocks stay below (see below for the blocks cut from /usr); a
+// block of few symbols reaches it early, when a quarter of the work it
+// would spend is spent.
+constexpr uint32_t kDeepWorkSixteenths = 4;
 
-// Whether `longWork` is most of `work`: three quarters.
-bool LongWorkDominates(uint32_t longWork, uint32_t work) { return longWork >= work / 4 * 3; }
 
 }  // namespace
 }  // namespace kelp::lz77
@@ -106,15 +109,6 @@ uint32_t CCompressLZ77::BucketAllowance(int32_t nSeekStart) const {
   if (nSwitchAt != kSwitchByWork) return nSeekStart >= nSwitchAt ? 0 : UINT32_MAX;
   const uint32_t limit = BucketWorkLine(nSeekStart);
   return nBucketWork < limit ? limit - nBucketWork : 0;
-}
-
-bool CCompressLZ77::TakesDeepTables(int32_t nSeekStart) const {
-  using namespace kelp::lz77;
-  if (nDeepAt != kDeepByWork) return nSeekStart >= nDeepAt;
-  // Most of the work went to searches that deep buckets could serve (those
-  // of the shortest key serve the most).
-  return nBucketWork >= BucketWorkLine(nSeekStart) / 16 * kDeepWorkSixteenths &&
-         LongWorkDominates(nLongWork[kDeepKeyCount - 1], nBucketWork);
 }
 
 int32_t CCompressLZ77::FindMatch(const uint8_t* src, int32_t srclen, int32_t nSeekStart,
@@ -179,13 +173,15 @@ bool WalkBucketPlain(const BucketWalk& walk, int32_t& bestLen, int32_t& bestPos,
 // the nodes of the current triple's bucket can give one, in the same order
 // (newest first) as the pair's chain holds them. Once the block has taken
 // the deep tables, a walk of the current position's deep bucket comes
-// first, and is the result when it gives kDeepBytes or more
-// (deep_tables.h says why).
+// first, and is the result when it gives the deep key's length or more
+// (deep_tables.h says why); its work counts as any walk's. Whether to take
+// them is asked only when the block's work reaches nDeepWatch: most real
+// blocks run nothing but the triple bucket's walk.
 bool CCompressLZ77::SearchBuckets(const uint8_t* src, int32_t srclen, int32_t nSeekStart,
                                   int32_t& bestLen, int32_t& bestPos) {
   using namespace kelp::lz77;
-  if (srclen - nSeekStart >= 8) {
-    if (!bDeepSearch && !bDeepRefused && TakesDeepTables(nSeekStart)) TakeDeepTables(srclen, nSeekStart);
+  if (nBucketWork >= nDeepWatch && srclen - nSeekStart >= 8) [[unlikely]] {
+    if (!bDeepSearch) ConsiderDeepTables(srclen, nSeekStart);
     if (bDeepSearch) {
       int32_t len = bestLen;
       int32_t pos = bestPos;
@@ -199,37 +195,33 @@ bool CCompressLZ77::SearchBuckets(const uint8_t* src, int32_t srclen, int32_t nS
   }
   const TripleTables t(pTripleTables);
   const uint32_t floor = t.Floor(TripleBucket(src, nSeekStart));
-  const uint32_t before = nBucketWork;
-  if (!WalkNodes(src, srclen, nSeekStart, t.Positions(), floor + t.Reach(nSeekStart), floor, bestLen, bestPos)) {
-    return false;
-  }
-  if (!bDeepSearch) {
-    for (int32_t i = 0; i < kDeepKeyCount; ++i) nLongWork[i] += bestLen >= kDeepKeyBytes[i] ? nBucketWork - before : 0;
-  }
-  return true;
+  return WalkNodes(src, srclen, nSeekStart, t.Positions(), floor + t.Reach(nSeekStart), floor, bestLen, bestPos);
 }
 
-// The deep tables with the longest key that most of the work went to
-// searches reaching, unless their buckets would hold about the same nodes
-// as the triple buckets; when no key qualifies, the block keeps to the
-// triple buckets. A test that forces the deep tables gets them whatever
-// they hold.
-void CCompressLZ77::TakeDeepTables(int32_t srclen, int32_t nSeekStart) {
+// Left to the work, a block takes the deep tables once its work reaches a
+// quarter of the line, with the longest key that pays (DeepKeysPay), or
+// keeps to the triple buckets for good when none does; below the quarter,
+// the next search that asks is the first whose work reaches it here. A
+// test that forces the deep tables gets them at its position, with its key,
+// whatever they hold.
+void CCompressLZ77::ConsiderDeepTables(int32_t srclen, int32_t nSeekStart) {
   using namespace kelp::lz77;
-  const TripleTables triples(pTripleTables);
-  const DeepTables t{pSuffixTables, triples.DeepPositions()};
-  static_assert(sizeof(nLongWork) / sizeof(nLongWork[0]) == kDeepKeyCount);
   int32_t keyBytes = nDeepAtBytes;
-  if (nDeepAt == kDeepByWork) {
+  const DeepTables t{pSuffixTables, TripleTables(pTripleTables).DeepPositions()};
+  if (nDeepAt != kDeepByWork) {
+    if (nSeekStart < nDeepAt) return;
+  } else {
+    const uint32_t level = BucketWorkLine(nSeekStart) / 16 * kDeepWorkSixteenths;
+    if (nBucketWork < level) {
+      nDeepWatch = level;
+      return;
+    }
     keyBytes = 0;
     for (int32_t i = 0; i < kDeepKeyCount && keyBytes == 0; ++i) {
-      if (nLongWork[i] >= nBucketWork / 2 &&
-          DeepBucketsCut(pWndBase, srclen, nSeekStart, kDeepKeyBytes[i], t)) {
-        keyBytes = kDeepKeyBytes[i];
-      }
+      if (DeepKeysPay(pWndBase, srclen, nSeekStart, kDeepKeyBytes[i], t)) keyBytes = kDeepKeyBytes[i];
     }
     if (keyBytes == 0) {
-      bDeepRefused = true;
+      nDeepWatch = UINT32_MAX;
       return;
     }
   }
@@ -237,6 +229,7 @@ void CCompressLZ77::TakeDeepTables(int32_t srclen, int32_t nSeekStart) {
   PlaceDeepNodes(srclen, t);
   nDeepBytes = keyBytes;
   bDeepSearch = true;
+  nDeepWatch = 0;
 }
 
 // The walk of the current position's deep bucket: the same walk over other
@@ -249,7 +242,7 @@ bool CCompressLZ77::SearchDeepBucket(const uint8_t* src, int32_t srclen, int32_t
   return WalkNodes(src, srclen, nSeekStart, t.positions, reach & 0xFFFF, reach >> 16, bestLen, bestPos);
 }
 
-bool CCompressLZ77::WalkNodes(const uint8_t* src, int32_t srclen, int32_t nSeekStart,
+KELP_ALWAYS_INLINE inline bool CCompressLZ77::WalkNodes(const uint8_t* src, int32_t srclen, int32_t nSeekStart,
                               const uint16_t* positions, uint32_t newest, uint32_t floor, int32_t& bestLen,
                               int32_t& bestPos) {
   using namespace kelp::lz77;

@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include <kelp/lz77.h>
+#include "deep_tables.h"
 #include "pair_nodes.h"
 #include "triple_tables.h"
 
@@ -189,9 +190,8 @@ void CCompressLZ77::BuildIndex(int32_t srclen) {
   const TripleTables t(pTripleTables);
   bSuffixSearch = false;
   bDeepSearch = false;
-  bDeepRefused = false;
   nDeepBytes = 0;
-  std::fill_n(nLongWork, 3, 0u);
+  nDeepWatch = nDeepAt == kDeepByWork ? kDeepWatchWork : 0;
   nBucketWork = 0;
   CountTriples(w, pairs, triples, wPairHead, t);
   LayOutTriples(triples, t);

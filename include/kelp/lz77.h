@@ -193,14 +193,14 @@ class KELP_API CCompressLZ77 : public CCompress {
   uint32_t BucketAllowance(int32_t nSeekStart) const;
   // The bucket search's steps: one walk of the nodes from `newest` down to
   // `floor` of `positions`; the walk of the current position's deep bucket
-  // (deep_tables.h), which returns false as SearchBuckets does; whether the
-  // block takes the deep tables from this search on.
+  // (deep_tables.h), which returns false as SearchBuckets does; and the
+  // choice, once the work reaches nDeepWatch, whether the block takes the
+  // deep tables from this search on.
   bool WalkNodes(const uint8_t* src, int32_t srclen, int32_t nSeekStart, const uint16_t* positions,
                  uint32_t newest, uint32_t floor, int32_t& bestLen, int32_t& bestPos);
   bool SearchDeepBucket(const uint8_t* src, int32_t srclen, int32_t nSeekStart, int32_t& bestLen,
                         int32_t& bestPos);
-  bool TakesDeepTables(int32_t nSeekStart) const;
-  void TakeDeepTables(int32_t srclen, int32_t nSeekStart);
+  void ConsiderDeepTables(int32_t srclen, int32_t nSeekStart);
   // Builds the suffix array of the block and keeps the candidates in it.
   void SortCandidates(int32_t srclen);
 
@@ -222,11 +222,10 @@ class KELP_API CCompressLZ77 : public CCompress {
   kelp::lz77::MatchTree* pMatchTree;
   bool bSuffixSearch = false;    // this block searches the suffix array
   bool bDeepSearch = false;      // this block's bucket search walks the deep tables first
-  bool bDeepRefused = false;     // this block's deep tables would not pay
   int32_t nDeepBytes = 0;        // the length of the deep keys the block took
-  // Of nBucketWork, what the searches that found at least each length of
-  // deep key (kDeepKeyBytes) spent.
-  uint32_t nLongWork[3] = {};
+  // The work at which a search next asks whether to take the deep tables
+  // (or walks them, once taken: 0); UINT32_MAX once they would not pay.
+  uint32_t nDeepWatch = 0;
   uint32_t nBucketWork = 0;      // work the bucket search has spent on this block
   // Where the block moves to the suffix search: kSwitchByWork lets the
   // work decide; a position forces the move at the first search at or after
