@@ -181,21 +181,28 @@ bool CCompressLZ77::SearchBuckets(const uint8_t* src, int32_t srclen, int32_t nS
                                   int32_t& bestLen, int32_t& bestPos) {
   using namespace kelp::lz77;
   if (nBucketWork >= nDeepWatch && srclen - nSeekStart >= 8) [[unlikely]] {
-    if (!bDeepSearch) ConsiderDeepTables(srclen, nSeekStart);
-    if (bDeepSearch) {
-      int32_t len = bestLen;
-      int32_t pos = bestPos;
-      if (!SearchDeepBucket(src, srclen, nSeekStart, len, pos)) return false;
-      if (len >= nDeepBytes) {
-        bestLen = len;
-        bestPos = pos;
-        return true;
-      }
-    }
+    const int32_t deep = SearchDeepFirst(src, srclen, nSeekStart, bestLen, bestPos);
+    if (deep >= 0) return deep != 0;
   }
   const TripleTables t(pTripleTables);
   const uint32_t floor = t.Floor(TripleBucket(src, nSeekStart));
   return WalkNodes(src, srclen, nSeekStart, t.Positions(), floor + t.Reach(nSeekStart), floor, bestLen, bestPos);
+}
+
+// Out of line, so that the common search keeps its registers: 1 when the
+// deep walk gave the result, 0 when it ran out of work, -1 when the triple
+// bucket is to be walked.
+KELP_NOINLINE int32_t CCompressLZ77::SearchDeepFirst(const uint8_t* src, int32_t srclen, int32_t nSeekStart,
+                                                     int32_t& bestLen, int32_t& bestPos) {
+  if (!bDeepSearch) ConsiderDeepTables(srclen, nSeekStart);
+  if (!bDeepSearch) return -1;
+  int32_t len = bestLen;
+  int32_t pos = bestPos;
+  if (!SearchDeepBucket(src, srclen, nSeekStart, len, pos)) return 0;
+  if (len < nDeepBytes) return -1;
+  bestLen = len;
+  bestPos = pos;
+  return 1;
 }
 
 // Left to the work, a block takes the deep tables once its work reaches a

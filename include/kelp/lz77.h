@@ -193,13 +193,15 @@ class KELP_API CCompressLZ77 : public CCompress {
   uint32_t BucketAllowance(int32_t nSeekStart) const;
   // The bucket search's steps: one walk of the nodes from `newest` down to
   // `floor` of `positions`; the walk of the current position's deep bucket
-  // (deep_tables.h), which returns false as SearchBuckets does; and the
-  // choice, once the work reaches nDeepWatch, whether the block takes the
-  // deep tables from this search on.
+  // (deep_tables.h), which returns false as SearchBuckets does; that walk
+  // first, once the work reaches nDeepWatch; and the choice there whether
+  // the block takes the deep tables from this search on.
   bool WalkNodes(const uint8_t* src, int32_t srclen, int32_t nSeekStart, const uint16_t* positions,
                  uint32_t newest, uint32_t floor, int32_t& bestLen, int32_t& bestPos);
   bool SearchDeepBucket(const uint8_t* src, int32_t srclen, int32_t nSeekStart, int32_t& bestLen,
                         int32_t& bestPos);
+  int32_t SearchDeepFirst(const uint8_t* src, int32_t srclen, int32_t nSeekStart, int32_t& bestLen,
+                          int32_t& bestPos);
   void ConsiderDeepTables(int32_t srclen, int32_t nSeekStart);
   // Builds the suffix array of the block and keeps the candidates in it.
   void SortCandidates(int32_t srclen);
