@@ -29,7 +29,7 @@ constexpr uint32_t kDeepBucketMask = kDeepBuckets - 1;
 static_assert(kDeepBuckets <= kStartsNodeBit);
 
 static_assert(kDeepTablesWords <= kSuffixTablesWords);
-static_assert(kDeepBuckets + kBuckets <= 65536);  // DeepKeysPay's counts, below Buckets()
+static_assert(kBuckets + kDeepKeyCount * kDeepBuckets <= kDeepTablesWords);  // ChooseDeepKey's counts
 
 // 1 when p starts a node of the pair index (pair_nodes.h), from the bytes
 // at p - 1, p, p + 1 in the low three bytes of `bytes` (w[p + 1] lowest):
@@ -61,31 +61,36 @@ void CountDeepBuckets(const uint8_t* w, int32_t len, int32_t keyBytes, const Dee
   }
 }
 
-bool DeepKeysPay(const uint8_t* w, int32_t len, int32_t from, int32_t keyBytes, const DeepTables& t) {
-  const uint32_t highMask = DeepHighMask(keyBytes);
-  // Over the nodes of the sample, the sum of the squares of each bucket's
-  // count (how many pairs of them a bucket walk meets) in the triple
-  // buckets and in the deep ones, and how many meet an earlier one of
-  // their deep bucket.
+int32_t ChooseDeepKey(const uint8_t* w, int32_t len, int32_t from, const DeepTables& t) {
+  // Over the nodes of the sample, in one pass for every key: the sum of the
+  // squares of each bucket's count (how many pairs of them a bucket walk
+  // meets) in the triple buckets and in the deep ones, and how many meet
+  // an earlier one of their deep bucket.
   const int32_t end = std::min(from, len - 8);
   const int32_t start = std::max(0, end - kDeepSample);
-  int32_t* deepCounts = t.block;
-  int32_t* tripleCounts = t.block + kDeepBuckets;
-  std::fill_n(deepCounts, kDeepBuckets, 0);
-  std::fill_n(tripleCounts, kBuckets, 0);
-  uint64_t deep = 0;
+  int32_t* tripleCounts = t.block;
+  int32_t* deepCounts = t.block + kBuckets;  // kDeepKeyCount tables of kDeepBuckets
+  std::fill_n(t.block, kBuckets + kDeepKeyCount * kDeepBuckets, 0);
+  uint32_t highMasks[kDeepKeyCount];
+  for (int32_t i = 0; i < kDeepKeyCount; ++i) highMasks[i] = DeepHighMask(kDeepKeyBytes[i]);
   uint64_t triple = 0;
+  uint64_t deep[kDeepKeyCount] = {};
+  uint32_t met[kDeepKeyCount] = {};
   uint32_t nodes = 0;
-  uint32_t met = 0;
   for (int32_t p = start; p < end; ++p) {
     if (!StartsNode(w, p)) continue;
-    const auto before = static_cast<uint32_t>(deepCounts[DeepBucket(w + p, highMask)]++);
-    deep += before;
-    met += before != 0 ? 1 : 0;
     ++nodes;
     triple += static_cast<uint32_t>(tripleCounts[TripleBucket(w, p)]++);
+    for (int32_t i = 0; i < kDeepKeyCount; ++i) {
+      const auto before = static_cast<uint32_t>(deepCounts[i * kDeepBuckets + DeepBucket(w + p, highMasks[i])]++);
+      deep[i] += before;
+      met[i] += before != 0 ? 1 : 0;
+    }
   }
-  return nodes != 0 && deep * kDeepCut <= triple && met * 2 >= nodes;
+  for (int32_t i = 0; i < kDeepKeyCount; ++i) {
+    if (nodes != 0 && deep[i] * kDeepCut <= triple && met[i] * 2 >= nodes) return kDeepKeyBytes[i];
+  }
+  return 0;
 }
 
 void PlaceDeepNodes(int32_t len, const DeepTables& t) {

@@ -85,18 +85,18 @@ inline uint32_t DeepBucket(const uint8_t* at, uint32_t highMask) {
 void CountDeepBuckets(const uint8_t* w, int32_t len, int32_t keyBytes, const DeepTables& t);
 void PlaceDeepNodes(int32_t len, const DeepTables& t);
 
-// Whether deep tables of keys of `keyBytes` would pay for the searches from
-// `from` on, judged by the node positions among the last kDeepSample
-// before it: their deep buckets meet at most one pair of nodes in
+// The longest key (0 for none) whose deep tables would pay for the searches
+// from `from` on, judged by the node positions among the last kDeepSample
+// before it: its deep buckets meet at most one pair of nodes in
 // kDeepCut of the pairs that their triple buckets meet (not so on inputs
 // whose candidates share many bytes, short periods, where the deep buckets
 // hold the same nodes), and at least half of them have an earlier node in
 // their deep bucket (not so where matches stay shorter than the key, as
-// on triples chosen to collide). Uses the tables' memory: call it before
-// the two steps above.
+// on triples chosen to collide). One pass for all keys; uses the tables'
+// memory: call it before the two steps above.
 inline constexpr int32_t kDeepSample = 8192;
 inline constexpr uint64_t kDeepCut = 16;
-bool DeepKeysPay(const uint8_t* w, int32_t len, int32_t from, int32_t keyBytes, const DeepTables& t);
+int32_t ChooseDeepKey(const uint8_t* w, int32_t len, int32_t from, const DeepTables& t);
 
 }  // namespace kelp::lz77
 

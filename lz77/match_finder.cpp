@@ -79,9 +79,10 @@ namespace {
 // from /usr (executables, shared and static libraries, headers, documents,
 // translations) 93 cross it, blocks that spend 3.2 to 45 million
 // (code-page tables and lto-dump executables for the most part), and the
-// highest of the others reaches 99%. Random bytes over four symbols spend
-// 5.3 million and stay; over three, 8.6 million, crossing at about 42 KiB;
-// colliding triples cross at about 0.6 million.
+// highest of the others reaches 99%. Without the deep tables (below),
+// random bytes over four symbols spend 5.3 million and stay; over three,
+// 8.6 million, crossing at about 42 KiB; colliding triples cross at about
+// 0.6 million.
 constexpr uint32_t kBucketWorkStart = 4 * 65536;
 constexpr uint32_t kBucketWorkRate = 88;
 constexpr uint32_t kBucketWorkLimit = kBucketWorkStart + kBucketWorkRate * 65536;
@@ -91,12 +92,16 @@ uint32_t BucketWorkLine(int32_t nSeekStart) {
   return std::min(kBucketWorkLimit, kBucketWorkStart + kBucketWorkRate * static_cast<uint32_t>(nSeekStart));
 }
 
-// The share of the work line (in 1/16) past which a block may take the
-// deep tables (deep_tables.h): a quarter, which most of the benchmark's
-// corpus blocks stay below (see below for the blocks cut from /usr); a
-// block of few symbols reaches it early, when a quarter of the work it
-// would spend is spent.
-constexpr uint32_t kDeepWorkSixteenths = 4;
+// The share of the work line (in 1/16) at which a block asks whether to
+// take the deep tables (deep_tables.h): half, which the benchmark's corpus
+// blocks stay below; of the 36,000 blocks of 64 KiB cut from /usr in the
+// sample below, 335 reach it, 16 of them take the tables and 319 pay only
+// for the question (a pass over 8192 positions). A block of few symbols
+// reaches it about halfway through, and its remaining searches walk a
+// bucket that holds one node in 16 to 64 of the triple bucket's: the work
+// of random bytes over four symbols drops from 5.3 to 1.8 million units,
+// over three from 4.0 (where the block moved) to 1.3 million.
+constexpr uint32_t kDeepWorkSixteenths = 8;
 
 
 }  // namespace
@@ -206,7 +211,7 @@ KELP_NOINLINE int32_t CCompressLZ77::SearchDeepFirst(const uint8_t* src, int32_t
 }
 
 // Left to the work, a block takes the deep tables once its work reaches a
-// quarter of the line, with the longest key that pays (DeepKeysPay), or
+// quarter of the line, with the longest key that pays (ChooseDeepKey), or
 // keeps to the triple buckets for good when none does; below the quarter,
 // the next search that asks is the first whose work reaches it here. A
 // test that forces the deep tables gets them at its position, with its key,
@@ -223,10 +228,7 @@ void CCompressLZ77::ConsiderDeepTables(int32_t srclen, int32_t nSeekStart) {
       nDeepWatch = level;
       return;
     }
-    keyBytes = 0;
-    for (int32_t i = 0; i < kDeepKeyCount && keyBytes == 0; ++i) {
-      if (DeepKeysPay(pWndBase, srclen, nSeekStart, kDeepKeyBytes[i], t)) keyBytes = kDeepKeyBytes[i];
-    }
+    keyBytes = ChooseDeepKey(pWndBase, srclen, nSeekStart, t);
     if (keyBytes == 0) {
       nDeepWatch = UINT32_MAX;
       return;

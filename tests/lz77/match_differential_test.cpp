@@ -214,7 +214,7 @@ TEST(MatchDifferential, StreamsOfManyInputs) {
     Went went;
   } paths[] = {{{"ab x 32768", kelp::test::Repeat("ab", 32768)}, {true, 0}},
                {{"2 symbols, 65536", kelp::test::FewSymbols(rng2, 65536, 2)}, {false, 8}},
-               {{"3 symbols, 65536", kelp::test::FewSymbols(rng2, 65536, 3)}, {false, 6}},
+               {{"3 symbols, 65536", kelp::test::FewSymbols(rng2, 65536, 3)}, {false, 8}},
                {{"4 symbols, 65536", kelp::test::FewSymbols(rng2, 65536, 4)}, {false, 6}},
                {{"5 symbols, 65536", kelp::test::FewSymbols(rng2, 65536, 5)}, {false, 5}},
                {{"4 symbols, its first 25000 bytes again at the end", copied}, {false, 6}}};
