@@ -17,7 +17,7 @@
 // are equal and its own is not an LMS position; of two suffixes that begin
 // with the same symbol, the L one sorts first.)
 //
-// A key holds up to six symbols from some depth on, the positions past a
+// A key holds up to eight symbols from some depth on, the positions past a
 // substring's end filled with the largest value a symbol's bits hold, or
 // with 0 for the last substring. A filled position sorts a substring that
 // ends inside the key after any longer one like it: the longer one's next
@@ -43,11 +43,13 @@
 namespace kelp::lz77 {
 KELP_LZ77_BUILD_BEGIN
 
-// Scratch for LmsNames of m substrings: the words of a second array of
-// items, 8-byte aligned, and of the digit counts, or later of the groups
-// still to part.
-constexpr int32_t LmsNameWords(int32_t m) {
-  return 2 * m + 2 + (m > 4 * 4096 ? m : 4 * 4096) + 1;  // items, then counts or the runs' stack
+// Scratch for LmsNames of m substrings of a text of n symbols: the words
+// of a second array of items, 8-byte aligned, and of the digit counts, or
+// later of the groups still to part; for bytes, then the text's ranks.
+template <typename Symbol>
+constexpr int32_t LmsNameWords(int32_t n, int32_t m) {
+  const int32_t ranks = sizeof(Symbol) == 1 ? (n + 8 + 3) / 4 : 0;  // n bytes and 8 of padding
+  return 2 * m + 2 + (m > 4 * 4096 ? m : 4 * 4096) + 1 + ranks;  // items, then counts or the runs' stack
 }
 
 template <typename Symbol>
@@ -56,7 +58,7 @@ class LmsNames {
   // s[0 .. n - 1], its symbols below alphabet and counts[c] how often c
   // occurs; list[0 .. m - 1] the LMS positions in text order, 1 <= m <=
   // 32767. items: 2 * m + 2 words (here sa of the level, free until the
-  // names are in); scratch: LmsNameWords(m) words.
+  // names are in); scratch: LmsNameWords<Symbol>(n, m) words.
   LmsNames(const Symbol* s, int32_t n, int32_t alphabet, const int32_t* counts, const int32_t* list, int32_t m,
            int32_t* items, int32_t* scratch)
       : s_(s), n_(n), list_(list), m_(m), items_(Aligned(items)), other_(Aligned(scratch)),
@@ -64,17 +66,31 @@ class LmsNames {
     if constexpr (sizeof(Symbol) == 1) {
       // Bytes as they are, or, where fewer than 128 values occur, as their
       // rank among those present: fewer bits a symbol, more symbols a key.
+      uint8_t rank[256];
       int32_t present = 0;
       for (int32_t c = 0; c < alphabet; ++c) {
-        rank_[c] = static_cast<uint8_t>(present);
+        rank[c] = static_cast<uint8_t>(present);
         present += counts[c] != 0;
       }
       ranked_ = present <= 128;
       bits_ = ranked_ ? std::max(1, static_cast<int32_t>(std::bit_width(static_cast<uint32_t>(present - 1)))) : 8;
+      if (ranked_) {
+        // The ranks of the whole text once, a byte each, then 8 bytes that
+        // a key near the end reads and masks off: a key is then one load,
+        // its bytes packed together (KeyAt), in place of a rank looked up
+        // for each of its symbols, which the keys read about twice over.
+        auto* ranks = reinterpret_cast<uint8_t*>(words_ + (m > 4 * 4096 ? m : 4 * 4096) + 1);
+        for (int32_t i = 0; i < n; ++i) ranks[i] = rank[s[i]];
+        std::memset(ranks + n, 0, 8);
+        ranks_ = ranks;
+      }
     } else {
       bits_ = std::max(1, static_cast<int32_t>(std::bit_width(static_cast<uint32_t>(alphabet - 1))));
     }
-    units_ = std::min(kKeyBits / bits_, kMostUnits);
+    // Eight symbols where they fit the bits sorted by counting (fewer runs
+    // to part further, at no more passes), else as many as a key holds up
+    // to six.
+    units_ = kMostUnits * bits_ <= kSortedBits ? kMostUnits : std::min(kKeyBits / bits_, 6);
     keyBits_ = units_ * bits_;
     const uint64_t all = (uint64_t{1} << keyBits_) - 1;
     for (int32_t left = 0; left <= units_; ++left) {
@@ -110,7 +126,7 @@ class LmsNames {
   static constexpr int32_t kKeyShift = 16;
   static constexpr int32_t kKeyBits = 64 - kKeyShift;
   // Symbols in a key at most: LMS substrings of most texts are shorter.
-  static constexpr int32_t kMostUnits = 6;
+  static constexpr int32_t kMostUnits = 8;
   static constexpr int32_t kDigitBits = 12;
   static constexpr int32_t kSortedBits = 24;
   // Runs that share those bits are sorted by insertion up to kInsertionRun
@@ -136,8 +152,7 @@ class LmsNames {
     uint64_t units = 0;
     if constexpr (sizeof(Symbol) == 1) {
       if (ranked_) {
-        const int32_t reach = std::min(units_, n_ - at);
-        for (int32_t j = 0; j < units_; ++j) units = units << bits_ | (j < reach ? rank_[s_[at + j]] : 0u);
+        if (at < n_) units = PackedRanks(kelp::LoadBe64(ranks_ + at), bits_) >> ((kMostUnits - units_) * bits_);
       } else if (at + 8 <= n_) {
         units = kelp::LoadBe64(s_ + at) >> (64 - 8 * units_);
       } else {
@@ -154,6 +169,19 @@ class LmsNames {
     }
     const End& end = ends_[last][std::min(left, units_)];
     return (units & end.keep) | end.fill;
+  }
+
+  // Eight ranks, one a byte, the first at the top, packed bits apart:
+  // in each 32-bit half neighbouring bytes joined, then their pairs (32-bit
+  // steps, which a 32-bit processor takes in one), then the two halves.
+  // 1 <= bits <= 7.
+  static uint64_t PackedRanks(uint64_t bytes, int32_t bits) {
+    const auto four = [bits](uint32_t half) {
+      const uint32_t pairs = (half & 0x00FF00FFu) | (half & 0xFF00FF00u) >> (8 - bits);
+      return (pairs & 0x0000FFFFu) | (pairs & 0xFFFF0000u) >> (16 - 2 * bits);
+    };
+    return static_cast<uint64_t>(four(static_cast<uint32_t>(bytes >> 32))) << (4 * bits) |
+           four(static_cast<uint32_t>(bytes));
   }
 
   int32_t CountOf(int32_t k) const { return k == m_ - 1 ? n_ - list_[k] : list_[k + 1] - list_[k] + 1; }
@@ -343,9 +371,10 @@ class LmsNames {
   int32_t bits_ = 0;     // of a symbol in a key
   int32_t units_ = 0;    // symbols in a key
   int32_t keyBits_ = 0;  // of a key
-  // For bytes: whether a key holds their ranks among the values present.
+  // For bytes: whether a key holds their ranks among the values present,
+  // and those ranks by position.
   bool ranked_ = false;
-  uint8_t rank_[sizeof(Symbol) == 1 ? 256 : 1] = {};
+  const uint8_t* ranks_ = nullptr;
   // By whether the substring is the last and how many of the key's
   // symbols it reaches: the bits of those and the filling after them.
   struct End {

@@ -40,7 +40,10 @@ inline void WriteNode(TreeNode& to, uint32_t key, uint32_t parent, uint32_t dept
 // its oldest candidate is known then, and its parent is the interval below
 // it on the stack or the one that opens in its place. The top of the stack
 // lives in registers, and a node's record is written once, whole, when it
-// closes.
+// closes. Borders shorter than 3 count as 0: the intervals shallower than 3
+// are not built, their ranks hang from the root (see match_tree.h), and on
+// texts whose suffixes part within a few bytes nearly every border then
+// leaves the stack as it is.
 void MatchTree::Build(const uint8_t* text, int32_t n, const int32_t* sa, const int32_t* lcp) {
   // The open intervals below the top, one 8-byte entry each (id, depth,
   // first and oldest candidate, 16 bits apiece) in the first four rows of
@@ -67,7 +70,8 @@ void MatchTree::Build(const uint8_t* text, int32_t n, const int32_t* sa, const i
   uint32_t nodes = 1;  // the root, id 0
   uint32_t kept = 0;   // candidates so far, in suffix order
   for (int32_t r = 1; r <= n; ++r) {
-    const uint32_t h = r < n ? static_cast<uint32_t>(lcp[r]) : 0;  // the end closes all but the root
+    const uint32_t shared = r < n ? static_cast<uint32_t>(lcp[r]) : 0;  // the end closes all but the root
+    const uint32_t h = shared < 3 ? 0 : shared;
     // The leaf of rank r - 1 hangs from the deeper of its two borders: an
     // interval of depth h opens above the top if h is deeper.
     const uint32_t candidate = candidateByRank[r - 1];
@@ -80,7 +84,7 @@ void MatchTree::Build(const uint8_t* text, int32_t n, const int32_t* sa, const i
       topOldest = kNoCandidate;
     }
     topOldest = std::min(topOldest, candidate);
-    leafParent[sa[r - 1]] = static_cast<uint16_t>(topDepth < 3 ? kShallowLeaf : topId);
+    leafParent[sa[r - 1]] = static_cast<uint16_t>(topDepth == 0 ? kShallowLeaf : topId);
     bySuffix[kept] = static_cast<uint16_t>(candidate);
     kept += candidate != kNoCandidate;
     while (h < topDepth) {
@@ -91,7 +95,7 @@ void MatchTree::Build(const uint8_t* text, int32_t n, const int32_t* sa, const i
       const bool inPlace = h > belowDepth;
       const uint32_t parent = inPlace ? nodes : static_cast<uint32_t>(below) & 0xFFFF;
       const uint32_t parentDepth = inPlace ? h : belowDepth;
-      const uint32_t key = topDepth < 3 ? 0 : std::min<uint32_t>(topOldest + parentDepth, 0xFFFF);
+      const uint32_t key = std::min<uint32_t>(topOldest + parentDepth, 0xFFFF);
       WriteNode(node[topId], key, parent, topDepth, topOldest, topFirst, kept);
       topId = parent;
       topDepth = parentDepth;

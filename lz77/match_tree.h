@@ -18,6 +18,12 @@
 // d(parent) does not rise), so skew-binary jump pointers (each node's jump
 // leads to an ancestor so that the jumps from any node span its depth in
 // O(log) steps) find that node in O(log depth) however deep the tree is.
+// Only intervals of depth 3 or more are nodes, below the root: a search
+// that stops at a shallower one finds no value of 3, so its ranks hang from
+// the root, and a node under it keys on the root's depth, 0. That lowers
+// only the keys of nodes whose parent had depth 1 or 2, by at most 2: a
+// search that now stops at such a node, where it went on before, has
+// i - minPos(u) <= 2 there and finds no value of 3 either.
 // A search takes its first few steps one parent at a time, where nearly
 // all end, and only then jumps. Jumps are set as searches first need them,
 // each node's once a block: the searches of a periodic block, whose tree
@@ -45,7 +51,7 @@ inline constexpr uint16_t kNoCandidate = 0xFFFF;
 // A node of the tree, 16 bytes: what the walk up reads of it and what the
 // result reads of the node it stops at come in one cache line.
 struct TreeNode {
-  uint16_t key;     // min(minPos + d(parent), 65535); 0 where d < 3 and at the root
+  uint16_t key;     // min(minPos + d(parent), 65535); 0 at the root
   uint16_t parent;  // the root is its own
   uint16_t jump;
   uint16_t depth;   // d(u)
@@ -70,8 +76,8 @@ struct MatchTree {
 
   TreeNode node[kMatchTreeMost];
   // By position: the deepest interval holding it, or kShallowLeaf when that
-  // is shallower than 3, so that no search there finds a match (the tree
-  // has fewer than 65535 nodes).
+  // is the root, so that no search there finds a match (the tree has fewer
+  // than 65535 nodes).
   uint16_t leafParent[kMatchTreeMost];
   static constexpr uint16_t kShallowLeaf = 0xFFFF;
   // Candidates' positions, in suffix order, and zeros past them, so that a

@@ -486,7 +486,7 @@ class InducedSort {
     if (m == 0) return 0;
     // m <= (n - 1) / 2 < 32768; the spare words left below the levels' bits
     // and lists hold a level's items and counts.
-    LZ77_ASSERT(m < 32768 && LmsNameWords(m) <= scratch_.spareWords);
+    LZ77_ASSERT(m < 32768 && LmsNameWords<Symbol>(n_, m) <= scratch_.spareWords);
     names_ = LmsNames<Symbol>(s_, n_, alphabet_, counts_, lmsList_, m, sa_, scratch_.spare).Run(sa_ + n_ - m);
     return m;
   }

@@ -62,6 +62,10 @@ std::vector<Shape> Shapes(size_t n, uint64_t seed) {
   return {{"random", kelp::test::RandomBytes(rng, n)},
           {"2 symbols", kelp::test::FewSymbols(rng, n, 2)},
           {"4 symbols", kelp::test::FewSymbols(rng, n, 4)},
+          // Borders of 2, 3 and 4 bytes side by side: intervals shallower
+          // than 3 are not nodes, those of 3 are.
+          {"12 symbols", kelp::test::FewSymbols(rng, n, 12)},
+          {"40 symbols", kelp::test::FewSymbols(rng, n, 40)},
           {"text", kelp::test::TextLike(rng, n)},
           {"runs", kelp::test::Runs(rng, n, 6)},
           {"ab repeated", kelp::test::Repeat("ab", n / 2)},

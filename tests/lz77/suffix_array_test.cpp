@@ -391,6 +391,10 @@ TEST(SuffixArray, InducingNamesLmsSubstringsOfEveryLength) {
   // ranks.
   const std::vector<uint8_t> last4 = bytes({0x50, 0x10, 0x30, 0x20, 0x18});
   const std::vector<uint8_t> last5 = bytes({0x50, 0x10, 0x30, 0x28, 0x20, 0x18});
+  // The same ending 7 or 8 symbols in, among 8 values, whose keys hold 8
+  // ranks.
+  const std::vector<uint8_t> last7 = bytes({0x50, 0x10, 0x30, 0x30, 0x30, 0x28, 0x20, 0x18});
+  const std::vector<uint8_t> last8 = bytes({0x50, 0x10, 0x30, 0x30, 0x30, 0x30, 0x28, 0x20, 0x18});
   const auto goesOn = [&](const std::vector<uint8_t>& last) { return join({last, bytes({0x00, 0x40})}); };
   const std::vector<uint8_t> everyValue = [] {
     std::vector<uint8_t> v(256);
@@ -447,6 +451,9 @@ TEST(SuffixArray, InducingNamesLmsSubstringsOfEveryLength) {
       {"few values; the last substring of 4 bytes goes on in another", join({copies(goesOn(last4), 50), last4})},
       {"few values; the last substring of 5 bytes goes on in another", join({copies(goesOn(last5), 50), last5})},
       {"few values; the last substring is a prefix of others", join({copies(last5, 50), bytes({0x50, 0x10, 0x30})})},
+      {"8 values; the last substring of 7 bytes goes on in another", join({copies(goesOn(last7), 50), last7})},
+      {"8 values; the last substring of 8 bytes goes on in another", join({copies(goesOn(last8), 50), last8})},
+      {"8 values; substrings of 8 and 9 bytes alike up to the last", join({copies(goesOn(last7), 30), copies(goesOn(last8), 30), last8})},
       {"rising runs among few values", risingRuns(false)},
       {"rising runs among every value", risingRuns(true)},
       {"every value, then 65000 random bytes", join({everyValue, kelp::test::RandomBytes(rng, 65000)})},
