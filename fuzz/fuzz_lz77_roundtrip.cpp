@@ -1,8 +1,9 @@
 // Compress then Decompress on arbitrary input: the library's stream is the
 // literal model's stream byte for byte along every search path (each search
 // alone, a move from one to the other at a position the input chooses, the
-// move the search's work decides, and the bucket search alone on the plain
-// walk as well), it never passes dst[len + 5], and whenever compression
+// move the search's work decides, the bucket search alone on the plain
+// walk as well, and the bucket search with deep tables taken at a position
+// the input chooses, with a key length it chooses), it never passes dst[len + 5], and whenever compression
 // pays the stream decodes back to the input exactly.
 #include <cstddef>
 #include <cstdint>
@@ -31,17 +32,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   struct Path {
     int32_t switchAt;
     kelp::lz77::BucketWalkPath walk;
+    int32_t deepAt = kelp::test::PathCodec::kDeepByWork;
   };
   const kelp::lz77::BucketWalkPath fastest = kelp::test::FastestWalk();
   const Path paths[] = {{kelp::test::PathCodec::kByWork, fastest},
                         {kelp::test::kNeverSwitch, fastest},
                         {0, fastest},
                         {chosen, fastest},
-                        {kelp::test::kNeverSwitch, kelp::lz77::BucketWalkPath::kPlain}};
+                        {kelp::test::kNeverSwitch, kelp::lz77::BucketWalkPath::kPlain},
+                        {kelp::test::kNeverSwitch, fastest, chosen}};
+  // The deep key's length from the input's third byte.
+  constexpr int32_t kKeys[] = {5, 6, 8};
+  const int32_t deepBytes = kKeys[size >= 3 ? data[2] % 3 : 0];
   for (const Path& path : paths) {
     const kelp::test::ForcedWalk walk(path.walk);
     std::vector<uint8_t> fast(size + 6, 0xA5);
     codec.SwitchAt(path.switchAt);
+    codec.DeepAt(path.deepAt, deepBytes);
     const int32_t r = codec.Compress(src.data(), len, fast.data());
     FUZZ_CHECK_EQ(r, m);
     FUZZ_CHECK_EQ(fast, slow);

@@ -22,6 +22,11 @@
 // are; the search under way is dropped and made again there. Both give
 // the same result at every position, so the move can come at any point of
 // a block.
+//
+// Before that, a block of few symbols, whose triple buckets hold many
+// nodes that agree in more bytes, takes the deep tables (deep_tables.h):
+// the same nodes grouped by a longer key, whose buckets its searches walk
+// first, which keeps most such blocks below the line.
 #include <algorithm>
 
 #include <kelp/lz77.h>
@@ -29,6 +34,7 @@
 #include "common/compiler.h"
 #include "common/memory_access.h"
 #include "lz77_assert.h"
+#include "deep_tables.h"
 #include "triple_tables.h"
 // The plain walk, for every processor; on x86-64, which always has SSE2,
 // the SSE2 walk as well, to run inline.
@@ -73,12 +79,30 @@ namespace {
 // from /usr (executables, shared and static libraries, headers, documents,
 // translations) 93 cross it, blocks that spend 3.2 to 45 million
 // (code-page tables and lto-dump executables for the most part), and the
-// highest of the others reaches 99%. Random bytes over four symbols spend
-// 5.3 million and stay; over three, 8.6 million, crossing at about 42 KiB;
-// colliding triples cross at about 0.6 million.
+// highest of the others reaches 99%. Without the deep tables (below),
+// random bytes over four symbols spend 5.3 million and stay; over three,
+// 8.6 million, crossing at about 42 KiB; colliding triples cross at about
+// 0.6 million.
 constexpr uint32_t kBucketWorkStart = 4 * 65536;
 constexpr uint32_t kBucketWorkRate = 88;
 constexpr uint32_t kBucketWorkLimit = kBucketWorkStart + kBucketWorkRate * 65536;
+
+// The work line at a position.
+uint32_t BucketWorkLine(int32_t nSeekStart) {
+  return std::min(kBucketWorkLimit, kBucketWorkStart + kBucketWorkRate * static_cast<uint32_t>(nSeekStart));
+}
+
+// The share of the work line (in 1/16) at which a block asks whether to
+// take the deep tables (deep_tables.h): half, which the benchmark's corpus
+// blocks stay below; of the 36,000 blocks of 64 KiB cut from /usr in the
+// sample below, 335 reach it, 16 of them take the tables and 319 pay only
+// for the question (a pass over 8192 positions). A block of few symbols
+// reaches it about halfway through, and its remaining searches walk a
+// bucket that holds one node in 16 to 64 of the triple bucket's: the work
+// of random bytes over four symbols drops from 5.3 to 1.8 million units,
+// over three from 4.0 (where the block moved) to 1.3 million.
+constexpr uint32_t kDeepWorkSixteenths = 8;
+
 
 }  // namespace
 }  // namespace kelp::lz77
@@ -88,8 +112,7 @@ constexpr uint32_t kBucketWorkLimit = kBucketWorkStart + kBucketWorkRate * 65536
 uint32_t CCompressLZ77::BucketAllowance(int32_t nSeekStart) const {
   using namespace kelp::lz77;
   if (nSwitchAt != kSwitchByWork) return nSeekStart >= nSwitchAt ? 0 : UINT32_MAX;
-  const uint32_t limit =
-      std::min(kBucketWorkLimit, kBucketWorkStart + kBucketWorkRate * static_cast<uint32_t>(nSeekStart));
+  const uint32_t limit = BucketWorkLine(nSeekStart);
   return nBucketWork < limit ? limit - nBucketWork : 0;
 }
 
@@ -153,13 +176,85 @@ bool WalkBucketPlain(const BucketWalk& walk, int32_t& bestLen, int32_t& bestPos,
 
 // A longer match than the pair's newest node agrees in three bytes, so only
 // the nodes of the current triple's bucket can give one, in the same order
-// (newest first) as the pair's chain holds them.
+// (newest first) as the pair's chain holds them. Once the block has taken
+// the deep tables, a walk of the current position's deep bucket comes
+// first, and is the result when it gives the deep key's length or more
+// (deep_tables.h says why); its work counts as any walk's. Whether to take
+// them is asked only when the block's work reaches nDeepWatch: most real
+// blocks run nothing but the triple bucket's walk.
 bool CCompressLZ77::SearchBuckets(const uint8_t* src, int32_t srclen, int32_t nSeekStart,
                                   int32_t& bestLen, int32_t& bestPos) {
   using namespace kelp::lz77;
+  if (nBucketWork >= nDeepWatch && srclen - nSeekStart >= 8) [[unlikely]] {
+    const int32_t deep = SearchDeepFirst(src, srclen, nSeekStart, bestLen, bestPos);
+    if (deep >= 0) return deep != 0;
+  }
   const TripleTables t(pTripleTables);
   const uint32_t floor = t.Floor(TripleBucket(src, nSeekStart));
-  const uint32_t newest = floor + t.Reach(nSeekStart);
+  return WalkNodes(src, srclen, nSeekStart, t.Positions(), floor + t.Reach(nSeekStart), floor, bestLen, bestPos);
+}
+
+// Out of line, so that the common search keeps its registers: 1 when the
+// deep walk gave the result, 0 when it ran out of work, -1 when the triple
+// bucket is to be walked.
+KELP_NOINLINE int32_t CCompressLZ77::SearchDeepFirst(const uint8_t* src, int32_t srclen, int32_t nSeekStart,
+                                                     int32_t& bestLen, int32_t& bestPos) {
+  if (!bDeepSearch) ConsiderDeepTables(srclen, nSeekStart);
+  if (!bDeepSearch) return -1;
+  int32_t len = bestLen;
+  int32_t pos = bestPos;
+  if (!SearchDeepBucket(src, srclen, nSeekStart, len, pos)) return 0;
+  if (len < nDeepBytes) return -1;
+  bestLen = len;
+  bestPos = pos;
+  return 1;
+}
+
+// Left to the work, a block takes the deep tables once its work reaches a
+// quarter of the line, with the longest key that pays (ChooseDeepKey), or
+// keeps to the triple buckets for good when none does; below the quarter,
+// the next search that asks is the first whose work reaches it here. A
+// test that forces the deep tables gets them at its position, with its key,
+// whatever they hold.
+void CCompressLZ77::ConsiderDeepTables(int32_t srclen, int32_t nSeekStart) {
+  using namespace kelp::lz77;
+  int32_t keyBytes = nDeepAtBytes;
+  const DeepTables t{pSuffixTables, TripleTables(pTripleTables).DeepPositions()};
+  if (nDeepAt != kDeepByWork) {
+    if (nSeekStart < nDeepAt) return;
+  } else {
+    const uint32_t level = BucketWorkLine(nSeekStart) / 16 * kDeepWorkSixteenths;
+    if (nBucketWork < level) {
+      nDeepWatch = level;
+      return;
+    }
+    keyBytes = ChooseDeepKey(pWndBase, srclen, nSeekStart, t);
+    if (keyBytes == 0) {
+      nDeepWatch = UINT32_MAX;
+      return;
+    }
+  }
+  CountDeepBuckets(pWndBase, srclen, keyBytes, t);
+  PlaceDeepNodes(srclen, t);
+  nDeepBytes = keyBytes;
+  bDeepSearch = true;
+  nDeepWatch = 0;
+}
+
+// The walk of the current position's deep bucket: the same walk over other
+// nodes. At least 8 bytes of input remain.
+bool CCompressLZ77::SearchDeepBucket(const uint8_t* src, int32_t srclen, int32_t nSeekStart,
+                                     int32_t& bestLen, int32_t& bestPos) {
+  using namespace kelp::lz77;
+  const DeepTables t{pSuffixTables, TripleTables(pTripleTables).DeepPositions()};
+  const auto reach = static_cast<uint32_t>(t.Reach(nSeekStart));
+  return WalkNodes(src, srclen, nSeekStart, t.positions, reach & 0xFFFF, reach >> 16, bestLen, bestPos);
+}
+
+KELP_ALWAYS_INLINE inline bool CCompressLZ77::WalkNodes(const uint8_t* src, int32_t srclen, int32_t nSeekStart,
+                              const uint16_t* positions, uint32_t newest, uint32_t floor, int32_t& bestLen,
+                              int32_t& bestPos) {
+  using namespace kelp::lz77;
   // No node of the bucket in the window (about one search in seven on real
   // data): no walk to call, no work spent.
   if (newest == floor) return true;
@@ -167,7 +262,7 @@ bool CCompressLZ77::SearchBuckets(const uint8_t* src, int32_t srclen, int32_t nS
                         src + nSeekStart,
                         nWndSize,
                         srclen - nSeekStart,
-                        t.Positions(),
+                        positions,
                         newest,
                         floor,
                         BucketAllowance(nSeekStart)};

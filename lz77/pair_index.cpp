@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include <kelp/lz77.h>
+#include "deep_tables.h"
 #include "pair_nodes.h"
 #include "triple_tables.h"
 
@@ -188,6 +189,9 @@ void CCompressLZ77::BuildIndex(int32_t srclen) {
   const int32_t triples = srclen - 2;  // positions with three bytes
   const TripleTables t(pTripleTables);
   bSuffixSearch = false;
+  bDeepSearch = false;
+  nDeepBytes = 0;
+  nDeepWatch = nDeepAt == kDeepByWork ? kDeepWatchWork : 0;
   nBucketWork = 0;
   CountTriples(w, pairs, triples, wPairHead, t);
   LayOutTriples(triples, t);

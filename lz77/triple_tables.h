@@ -10,7 +10,9 @@
 //   searched), so that the newest of them is at the floor plus that count
 //   (65536 words);
 // - pairNewest: per pair key, BuildIndex's scratch for pairReach: the
-//   position of the key's newest node so far plus 1 (65536 words);
+//   position of the key's newest node so far plus 1 (65536 words); free
+//   once BuildIndex is done, it then holds the deep tables' positions when
+//   a block needs them (deep_tables.h);
 // - pairReach: for each input position p, the position of the newest node
 //   of p's pair at or before p - 2 plus 1, 0 for none: the wFirst of the
 //   head that the chains give the search at p, which is all Compress reads
@@ -47,6 +49,7 @@ struct TripleTables {
   uint16_t& PairNewest(uint32_t key) const { return block[2 * 65536 + key]; }
   uint16_t& PairReach(int32_t p) const { return block[3 * 65536 + p]; }
   uint16_t* PairNewests() const { return block + 2 * 65536; }
+  uint16_t* DeepPositions() const { return block + 2 * 65536; }
   uint16_t* Buckets() const { return block + 4 * 65536; }
   uint16_t& Floor(uint32_t b) const { return block[4 * 65536 + 2 * b]; }
   uint16_t& Count(uint32_t b) const { return block[4 * 65536 + 2 * b + 1]; }

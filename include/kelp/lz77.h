@@ -191,6 +191,18 @@ class KELP_API CCompressLZ77 : public CCompress {
                      int32_t& bestPos);
   void SearchSuffixArray(int32_t nSeekStart, int32_t& bestLen, int32_t& bestPos);
   uint32_t BucketAllowance(int32_t nSeekStart) const;
+  // The bucket search's steps: one walk of the nodes from `newest` down to
+  // `floor` of `positions`; the walk of the current position's deep bucket
+  // (deep_tables.h), which returns false as SearchBuckets does; that walk
+  // first, once the work reaches nDeepWatch; and the choice there whether
+  // the block takes the deep tables from this search on.
+  bool WalkNodes(const uint8_t* src, int32_t srclen, int32_t nSeekStart, const uint16_t* positions,
+                 uint32_t newest, uint32_t floor, int32_t& bestLen, int32_t& bestPos);
+  bool SearchDeepBucket(const uint8_t* src, int32_t srclen, int32_t nSeekStart, int32_t& bestLen,
+                        int32_t& bestPos);
+  int32_t SearchDeepFirst(const uint8_t* src, int32_t srclen, int32_t nSeekStart, int32_t& bestLen,
+                          int32_t& bestPos);
+  void ConsiderDeepTables(int32_t srclen, int32_t nSeekStart);
   // Builds the suffix array of the block and keeps the candidates in it.
   void SortCandidates(int32_t srclen);
 
@@ -211,6 +223,11 @@ class KELP_API CCompressLZ77 : public CCompress {
   int32_t* pSuffixTables;
   kelp::lz77::MatchTree* pMatchTree;
   bool bSuffixSearch = false;    // this block searches the suffix array
+  bool bDeepSearch = false;      // this block's bucket search walks the deep tables first
+  int32_t nDeepBytes = 0;        // the length of the deep keys the block took
+  // The work at which a search next asks whether to take the deep tables
+  // (or walks them, once taken: 0); UINT32_MAX once they would not pay.
+  uint32_t nDeepWatch = 0;
   uint32_t nBucketWork = 0;      // work the bucket search has spent on this block
   // Where the block moves to the suffix search: kSwitchByWork lets the
   // work decide; a position forces the move at the first search at or after
@@ -218,6 +235,12 @@ class KELP_API CCompressLZ77 : public CCompress {
   // each search alone and a move at any point.
   static constexpr int32_t kSwitchByWork = -1;
   int32_t nSwitchAt = kSwitchByWork;
+  // Where the bucket search takes the deep tables, in the same way:
+  // kDeepByWork lets the work decide, a position forces them (with keys of
+  // nDeepAtBytes, whatever they hold) from the first search at or after it.
+  static constexpr int32_t kDeepByWork = -1;
+  int32_t nDeepAt = kDeepByWork;
+  int32_t nDeepAtBytes = 6;  // the length of key that a forced take uses
 };
 
 #endif  // __cplusplus

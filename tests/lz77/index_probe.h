@@ -43,6 +43,11 @@ class LibraryIndex : public CCompressLZ77 {
   }
   // Where the search moves to the suffix array (see search_paths.h).
   void SwitchAt(int32_t position) { nSwitchAt = position; }
+  // Where the bucket search takes the deep tables (see search_paths.h).
+  void DeepAt(int32_t position, int32_t bytes) {
+    nDeepAt = position;
+    nDeepAtBytes = bytes;
+  }
   uint16_t Head(uint32_t key) const { return wPairHead[key]; }
   const PairNode& Node(uint32_t k) const { return pNodePool[k]; }
   uint32_t NodeCount() const { return nNodeCount; }

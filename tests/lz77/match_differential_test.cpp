@@ -84,7 +84,7 @@ void ComparePositionByPosition(const Named& in, const std::vector<SearchPath>& p
     const kelp::test::ForcedWalk walk(path.walk);
     const kelp::test::ForcedSuffixPath suffix(path.suffix);
     auto lib = std::make_unique<LibraryIndex>();
-    lib->SwitchAt(path.switchAt);
+    kelp::test::SetPath(*lib, path);
     lib->Start(in.data.data(), len);
     const std::vector<Search> got = SearchEveryPosition(*lib, in.data);
     for (int32_t i = 0; i < len; ++i) {
@@ -101,10 +101,22 @@ void ComparePositionByPosition(const Named& in, const std::vector<SearchPath>& p
   }
 }
 
+// Where the automatic path went: whether it moved to the suffix array, and
+// the length of the deep keys it took (0 for none).
+struct Went {
+  bool moved;
+  int32_t deepBytes;
+  bool operator==(const Went&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Went& w) {
+  return os << (w.moved ? "moved" : "kept the buckets") << ", deep keys of " << w.deepBytes;
+}
+
 // Both compress into buffers of zeros and of 0xFF bytes: same result, and
 // the same bytes in all len + 6 of them, along every search path. Returns
-// whether the automatic path moved to the suffix array.
-bool CompareStreams(const Named& in) {
+// where the automatic path went.
+Went CompareStreams(const Named& in) {
   const auto len = static_cast<int32_t>(in.data.size());
   auto model = std::make_unique<LiteralLz77>();
   auto lib = std::make_unique<PathCodec>();
@@ -118,26 +130,27 @@ bool CompareStreams(const Named& in) {
   // path moved, on each walk: the walks count the same work, so they move
   // alike.
   std::optional<uint32_t> workOn[kelp::lz77::kBucketWalkPathCount];
-  std::optional<bool> movedOn[kelp::lz77::kBucketWalkPathCount];
+  std::optional<Went> movedOn[kelp::lz77::kBucketWalkPathCount];
   for (const SearchPath& path : SearchPaths(len)) {
     const kelp::test::ForcedWalk walk(path.walk);
     const kelp::test::ForcedSuffixPath suffix(path.suffix);
-    lib->SwitchAt(path.switchAt);
+    kelp::test::SetPath(*lib, path);
     for (int f = 0; f < 2; ++f) {
       std::vector<uint8_t> got(in.data.size() + 6, f ? 0xFF : 0x00);
       const int32_t r = lib->Compress(in.data.data(), len, got.data());
       EXPECT_EQ(r, result[f]) << in << ", " << path.name;
       EXPECT_TRUE(got == want[f]) << in << ", " << path.name << ": streams differ";
       const auto w = static_cast<int>(path.walk);
-      if (path.switchAt == PathCodec::kByWork) movedOn[w] = lib->UsedSuffixArray();
-      if (path.switchAt == kelp::test::kNeverSwitch) workOn[w] = lib->BucketWork();
+      const bool byWork = path.deepAt == PathCodec::kDeepByWork;
+      if (path.switchAt == PathCodec::kByWork && byWork) movedOn[w] = Went{lib->UsedSuffixArray(), lib->DeepKeyBytes()};
+      if (path.switchAt == kelp::test::kNeverSwitch && byWork) workOn[w] = lib->BucketWork();
     }
   }
-  const bool moved = movedOn[static_cast<int>(kelp::test::FastestWalk())].value_or(false);
+  const Went moved = movedOn[static_cast<int>(kelp::test::FastestWalk())].value_or(Went{false, 0});
   for (int w = 1; w < kelp::lz77::kBucketWalkPathCount; ++w) {
     if (!workOn[w].has_value() || !workOn[0].has_value()) continue;
     EXPECT_EQ(*workOn[w], *workOn[0]) << in << ": the walks count different work";
-    EXPECT_EQ(movedOn[w], movedOn[0]) << in << ": the walks move to the suffix array differently";
+    EXPECT_EQ(movedOn[w], movedOn[0]) << in << ": the walks move to the suffix array or take deep tables differently";
   }
   return moved;
 }
@@ -187,22 +200,25 @@ TEST(MatchDifferential, StreamsOfManyInputs) {
     CompareStreams({std::to_string(copies) + " copies, one byte in " + std::to_string(noise) + " changed",
                     kelp::test::Periodic(rng, n, n / copies + 1, noise)});
   }
-  // Where the automatic path goes. The first three would cost the bucket
-  // search several times what the suffix array costs: it runs out of work,
-  // drops a search half done and moves there. The last two cost it less
-  // than the suffix array would, so they keep it to the end.
+  // Where the automatic path goes. The bucket search on ab repeated would
+  // cost several times what the suffix array costs: it runs out of work,
+  // drops a search half done and moves there; its deep buckets would hold
+  // the same nodes, so it takes none. On few symbols the deep tables take
+  // the bucket search below the line, each with the longest key that most
+  // searches reach: the fewer the symbols, the longer.
   std::mt19937_64 rng2(3), rng3(4);
   std::vector<uint8_t> copied = kelp::test::FewSymbols(rng3, 65536, 4);
   std::copy(copied.begin(), copied.begin() + 25000, copied.end() - 25000);
   const struct {
     Named in;
-    bool moves;
-  } paths[] = {{{"ab x 32768", kelp::test::Repeat("ab", 32768)}, true},
-               {{"2 symbols, 65536", kelp::test::FewSymbols(rng2, 65536, 2)}, true},
-               {{"3 symbols, 65536", kelp::test::FewSymbols(rng2, 65536, 3)}, true},
-               {{"5 symbols, 65536", kelp::test::FewSymbols(rng2, 65536, 5)}, false},
-               {{"4 symbols, its first 25000 bytes again at the end", copied}, false}};
-  for (const auto& p : paths) EXPECT_EQ(CompareStreams(p.in), p.moves) << p.in;
+    Went went;
+  } paths[] = {{{"ab x 32768", kelp::test::Repeat("ab", 32768)}, {true, 0}},
+               {{"2 symbols, 65536", kelp::test::FewSymbols(rng2, 65536, 2)}, {false, 8}},
+               {{"3 symbols, 65536", kelp::test::FewSymbols(rng2, 65536, 3)}, {false, 8}},
+               {{"4 symbols, 65536", kelp::test::FewSymbols(rng2, 65536, 4)}, {false, 6}},
+               {{"5 symbols, 65536", kelp::test::FewSymbols(rng2, 65536, 5)}, {false, 5}},
+               {{"4 symbols, its first 25000 bytes again at the end", copied}, {false, 6}}};
+  for (const auto& p : paths) EXPECT_EQ(CompareStreams(p.in), p.went) << p.in;
   // Shapes where the suffix array search must pick one of many candidates:
   // equal lengths, candidates in the run that holds the position, later
   // positions sharing more than earlier ones.

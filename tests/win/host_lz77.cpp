@@ -194,6 +194,8 @@ void CheckAgainstModel(Host& host, const void* compress) {
   cases.push_back({"period 50, noisy", kelp::test::Periodic(rng, 8192, 50, 40)});
   cases.push_back({"short runs", kelp::test::Runs(rng, 8192, 4)});
   cases.push_back({"ab x 2048", kelp::test::Repeat("ab", 2048)});
+  // Blocks that the work takes to the deep tables, with keys of 8, 6 and 5 bytes.
+  for (int symbols : {2, 3, 5}) cases.push_back({"few symbols", kelp::test::FewSymbols(rng, 65536, symbols)});
   for (size_t n : {9, 10, 17, 100, 1000}) cases.push_back({"text", kelp::test::TextLike(rng, n)});
   auto model = std::make_unique<kelp::test::LiteralLz77>();
   for (const Case& c : cases) {
@@ -209,8 +211,8 @@ void CheckAgainstModel(Host& host, const void* compress) {
 
 // The compressor built into this host, along every search path that the
 // tests force (search_paths.h: each search alone, moves between them, the
-// move the work decides, both bucket walks and both builds of the suffix
-// search), against the literal model, byte for byte over all len + 6
+// move the work decides, both bucket walks, the deep tables forced and
+// left to the work, and both builds of the suffix search), against the literal model, byte for byte over all len + 6
 // bytes, on inputs that take the suffix search through its parts: sorts
 // by inducing (repeats), prefix lengths long and short, compared 16 and 32
 // wide and in text order, and ranges of candidates short, long and past
@@ -245,7 +247,7 @@ void CheckSearchPathsInProcess(Host& host) {
     for (const kelp::test::SearchPath& path : kelp::test::SearchPaths(len)) {
       const kelp::test::ForcedWalk walk(path.walk);
       const kelp::test::ForcedSuffixPath suffix(path.suffix);
-      codec->SwitchAt(path.switchAt);
+      kelp::test::SetPath(*codec, path);
       std::vector<uint8_t> got(c.data.size() + 6, 0);
       const int32_t r = codec->Compress(c.data.data(), len, got.data());
       const std::string what = std::string("Compress(") + c.kind + ", " + std::to_string(len) +
