@@ -130,6 +130,20 @@ inline Bytes Adversarial(const std::string& name) {
     pick("abcd", 4);
     for (size_t i = 57000; i < kAdversarialBlock; ++i) v[i] = "xy"[i % 2];
   }
+  if (name == "prefix_8_then_2_symbols_in_3_of_5_pieces_then_xy_repeated") {
+    // Against the work line once more, with content that deeper groups
+    // cannot part (its keys repeat every 9 bytes): pieces of 64 bytes, three
+    // in five like prefix_8_then_2_symbols and the rest random bytes, keep
+    // the triple buckets' work just under the line, and the run of xy from
+    // byte 57000 takes it across.
+    for (size_t at = 0; at < 57000; at += 64) {
+      const bool few = rng() % 1000 < 600;
+      for (size_t i = at; i < std::min<size_t>(at + 64, 57000); ++i) {
+        v[i] = few ? (i % 9 < 8 ? "abcdefgh"[i % 9] : "xy"[rng() % 2]) : static_cast<uint8_t>(rng());
+      }
+    }
+    for (size_t i = 57000; i < kAdversarialBlock; ++i) v[i] = "xy"[i % 2];
+  }
   if (name == "random_halves_repeated") {
     // The second half repeats the first with one byte changed in 256.
     for (size_t i = 0; i < kAdversarialBlock / 2; ++i) v[i] = static_cast<uint8_t>(rng());
@@ -148,7 +162,8 @@ inline const char* const kAdversarial[] = {
     "prefix_64_then_random_byte", "prefix_8_then_2_symbols", "random_halves_repeated",
     "random_4_symbols_repeated_from_33768", "random_4_symbols_with_copied_pieces",
     "random_4_symbols_then_a_copy_of_its_start", "random_4_symbols_in_4_of_5_pieces",
-    "random_3_symbols", "random_5_symbols", "random_4_symbols_then_xy_repeated"};
+    "random_3_symbols", "random_5_symbols", "random_4_symbols_then_xy_repeated",
+    "prefix_8_then_2_symbols_in_3_of_5_pieces_then_xy_repeated"};
 
 }  // namespace kelp_bench
 
