@@ -103,7 +103,6 @@ uint32_t BucketWorkLine(int32_t nSeekStart) {
 // over three from 4.0 (where the block moved) to 1.3 million.
 constexpr uint32_t kDeepWorkSixteenths = 8;
 
-
 }  // namespace
 }  // namespace kelp::lz77
 
@@ -210,10 +209,11 @@ KELP_NOINLINE int32_t CCompressLZ77::SearchDeepFirst(const uint8_t* src, int32_t
   return 1;
 }
 
-// Left to the work, a block takes the deep tables once its work reaches a
-// quarter of the line, with the longest key that pays (ChooseDeepKey), or
-// keeps to the triple buckets for good when none does; below the quarter,
-// the next search that asks is the first whose work reaches it here. A
+// Left to the work, a block takes the deep tables once its work reaches
+// half the line (kDeepWorkSixteenths), with the longest key that pays
+// (ChooseDeepKey), or keeps to the triple buckets for good when none does;
+// below that level, the next search that asks is the first whose work
+// reaches it here. A
 // test that forces the deep tables gets them at its position, with its key,
 // whatever they hold.
 void CCompressLZ77::ConsiderDeepTables(int32_t srclen, int32_t nSeekStart) {
