@@ -3,8 +3,9 @@
 // alone, a move from one to the other at a position the input chooses, the
 // move the search's work decides, the bucket search alone on the plain
 // walk as well, and the bucket search with deep tables taken at a position
-// the input chooses, with a key length it chooses), it never passes dst[len + 5], and whenever compression
-// pays the stream decodes back to the input exactly.
+// the input chooses, with a key length it chooses), it never passes
+// dst[len + 5], and whenever compression pays the stream decodes back to
+// the input exactly.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

@@ -44,11 +44,6 @@ inline constexpr int32_t kDeepKeyBytes[kDeepKeyCount] = {8, 6, 5};
 
 inline constexpr uint32_t kDeepBucketBits = 13;
 
-// The bucket work at which a block first asks whether to take the deep
-// tables: below the level at which it takes them at any position (half
-// the work line, whose least is at position 0), so that no block passes
-// that level unasked.
-inline constexpr uint32_t kDeepWatchWork = 65536;
 inline constexpr uint32_t kDeepBuckets = uint32_t{1} << kDeepBucketBits;
 
 // 32-bit words the deep tables take of the suffix tables' block.

@@ -43,13 +43,17 @@
 namespace kelp::lz77 {
 KELP_LZ77_BUILD_BEGIN
 
+// Words of LmsNames' scratch after the second array of items, for the
+// digit counts or later the runs' stack; the text's ranks follow them.
+constexpr int32_t LmsCountWords(int32_t m) { return (m > 4 * 4096 ? m : 4 * 4096) + 1; }
+
 // Scratch for LmsNames of m substrings of a text of n symbols: the words
 // of a second array of items, 8-byte aligned, and of the digit counts, or
 // later of the groups still to part; for bytes, then the text's ranks.
 template <typename Symbol>
 constexpr int32_t LmsNameWords(int32_t n, int32_t m) {
   const int32_t ranks = sizeof(Symbol) == 1 ? (n + 8 + 3) / 4 : 0;  // n bytes and 8 of padding
-  return 2 * m + 2 + (m > 4 * 4096 ? m : 4 * 4096) + 1 + ranks;  // items, then counts or the runs' stack
+  return 2 * m + 2 + LmsCountWords(m) + ranks;  // items, then counts or the runs' stack, then ranks
 }
 
 template <typename Symbol>
@@ -79,7 +83,7 @@ class LmsNames {
         // a key near the end reads and masks off: a key is then one load,
         // its bytes packed together (KeyAt), in place of a rank looked up
         // for each of its symbols, which the keys read about twice over.
-        auto* ranks = reinterpret_cast<uint8_t*>(words_ + (m > 4 * 4096 ? m : 4 * 4096) + 1);
+        auto* ranks = reinterpret_cast<uint8_t*>(words_ + LmsCountWords(m));
         for (int32_t i = 0; i < n; ++i) ranks[i] = rank[s[i]];
         std::memset(ranks + n, 0, 8);
         ranks_ = ranks;

@@ -18,7 +18,6 @@
 #include <algorithm>
 
 #include <kelp/lz77.h>
-#include "deep_tables.h"
 #include "pair_nodes.h"
 #include "triple_tables.h"
 
@@ -191,7 +190,7 @@ void CCompressLZ77::BuildIndex(int32_t srclen) {
   bSuffixSearch = false;
   bDeepSearch = false;
   nDeepBytes = 0;
-  nDeepWatch = nDeepAt == kDeepByWork ? kDeepWatchWork : 0;
+  nDeepWatch = 0;  // the first search asks, and learns the level
   nBucketWork = 0;
   CountTriples(w, pairs, triples, wPairHead, t);
   LayOutTriples(triples, t);

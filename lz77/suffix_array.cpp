@@ -712,20 +712,20 @@ void BuildSharedByPosition(const uint8_t* text, int32_t n, const SuffixTables& t
 
 // The prefix lengths in rank order, lcp[r] for the suffixes of ranks r - 1
 // and r. Each pair is compared afresh from its start, 16 bytes at once, or
-// 32 in a block where more than one pair in
-// four of the first 1024 ranks share 16 or more, as over two symbols, where
-// half of them do and a branch on it would be guessed wrong that often: no
-// length is carried, so the loads of many ranks are in flight at once, and
-// the tree reads the lengths in this order without a gather.
-// Pairs that share all the bytes compared (long pairs) go on 8 bytes a
-// load within an allowance of about half a load a rank. A block that spends
-// it before half its ranks, or where long pairs are more than three in four
-// after the first 1024 ranks, is done wholly in text order
-// (BuildSharedByPosition, whose cost does not grow with the lengths);
-// otherwise the pairs left are marked by position and done in text order
-// after the rest, each carrying the length of the position before it when
-// that one was left too (it shares at least one byte less, and all of them
-// at least 16), so that their cost does not grow with the
+// 32 in a block where more than one pair in four of the first 1024 ranks
+// share 16 or more, as over two symbols, where half of them do and a branch
+// on it would be guessed wrong that often: no length is carried, so the
+// loads of many ranks are in flight at once, and the tree reads the lengths
+// in this order without a gather.
+// Pairs that share all the bytes compared (long pairs) go on 32 bytes a
+// step (SharedFrom) within an allowance of about half an 8-byte load a
+// rank. A block that spends it before half its ranks, or where long pairs
+// are more than three in four after the first 1024 ranks, is done wholly in
+// text order (BuildSharedByPosition, whose cost does not grow with the
+// lengths); otherwise the pairs left are marked by position and done in
+// text order after the rest, each carrying the length of the position
+// before it when that one was left too (it shares at least one byte less,
+// and all of them at least 16), so that their cost does not grow with the
 // lengths either.
 void BuildSharedByRank(const uint8_t* text, int32_t n, const SuffixTables& t) {
   int32_t* lcp = t.lcp;

@@ -225,8 +225,10 @@ class KELP_API CCompressLZ77 : public CCompress {
   bool bSuffixSearch = false;    // this block searches the suffix array
   bool bDeepSearch = false;      // this block's bucket search walks the deep tables first
   int32_t nDeepBytes = 0;        // the length of the deep keys the block took
-  // The work at which a search next asks whether to take the deep tables
-  // (or walks them, once taken: 0); UINT32_MAX once they would not pay.
+  // The work at which a search next asks whether to take the deep tables:
+  // 0 at a block's start, so that its first search asks and sets the level
+  // the work must reach, and once they are taken (every search walks them);
+  // UINT32_MAX once they would not pay.
   uint32_t nDeepWatch = 0;
   uint32_t nBucketWork = 0;      // work the bucket search has spent on this block
   // Where the block moves to the suffix search: kSwitchByWork lets the

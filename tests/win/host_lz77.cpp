@@ -212,11 +212,11 @@ void CheckAgainstModel(Host& host, const void* compress) {
 // The compressor built into this host, along every search path that the
 // tests force (search_paths.h: each search alone, moves between them, the
 // move the work decides, both bucket walks, the deep tables forced and
-// left to the work, and both builds of the suffix search), against the literal model, byte for byte over all len + 6
-// bytes, on inputs that take the suffix search through its parts: sorts
-// by inducing (repeats), prefix lengths long and short, compared 16 and 32
-// wide and in text order, and ranges of candidates short, long and past
-// the wavelet's threshold.
+// left to the work, and both builds of the suffix search), against the
+// literal model, byte for byte over all len + 6 bytes, on inputs that take
+// the suffix search through its parts: sorts by inducing (repeats), prefix
+// lengths long and short, compared 16 and 32 wide and in text order, and
+// ranges of candidates short, long and past the wavelet's threshold.
 void CheckSearchPathsInProcess(Host& host) {
   struct Case {
     const char* kind;
